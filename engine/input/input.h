@@ -1,0 +1,80 @@
+#pragma once
+// Pointer, touch and key state of the current frame. Events are fed in (by the window's event pump
+// or by the automation driver) and take effect at the next BeginFrame(), which computes the edges:
+// down this frame, held, up this frame. Screen coordinates are pixels, origin bottom-left.
+// The primary pointer is mouse button 0, or the first touch when fingers are down.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace eng {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int id = 0;
+  glm::vec2 position{0.0f};
+  glm::vec2 deltaPosition{0.0f};
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  // --- feeding (applied at the next BeginFrame) ---
+  void FeedPointerMove(float x, float y);
+  void FeedMouseButton(int button, bool down);
+  enum class TouchAction { Down, Move, Up, Cancel };
+  void FeedTouch(int id, TouchAction action, float x, float y);
+  // Key names as the game uses them: "Space", "N", "K", "J", "Escape", "Backspace", "Return", ...
+  void FeedKey(std::string_view name, bool down);
+  void FeedText(std::string_view utf8);
+
+  // Applies the queued events; called first thing in every frame.
+  void BeginFrame();
+
+  // --- reading ---
+  bool GetMouseButton(int button) const;
+  bool GetMouseButtonDown(int button) const;
+  bool GetMouseButtonUp(int button) const;
+  glm::vec2 mousePosition() const { return pointer_; }
+  // Movement of the pointer this frame.
+  glm::vec2 pointerDelta() const { return pointerDelta_; }
+  const std::vector<Touch>& touches() const { return touches_; }
+  int touchCount() const { return int(touches_.size()); }
+  bool GetKey(std::string_view name) const;
+  bool GetKeyDown(std::string_view name) const;
+  bool GetKeyUp(std::string_view name) const;
+  // "Mouse X" / "Mouse Y": pointer movement this frame in pixels × 0.1; other names read 0.
+  float GetAxis(std::string_view name) const;
+  // Text typed this frame (UTF-8).
+  const std::string& textInput() const { return text_; }
+  bool anyKeyDown() const { return !keysDown_.empty(); }
+
+ private:
+  struct Event {
+    enum class Type { Move, Button, Touch, Key, Text } type;
+    int code = 0;  // button, touch id
+    bool down = false;
+    TouchAction touchAction = TouchAction::Down;
+    glm::vec2 pos{0.0f};
+    std::string text;  // key name or typed text
+  };
+  void Apply(const Event& e);
+  void SetButton(int button, bool down);
+
+  std::vector<Event> queue_;
+  glm::vec2 pointer_{0.0f};
+  glm::vec2 framePointerStart_{0.0f};
+  glm::vec2 pointerDelta_{0.0f};
+  uint32_t held_ = 0, down_ = 0, up_ = 0;  // bit per mouse button (0..7)
+  bool mouseHeld_ = false;                 // the real mouse button 0, apart from touch emulation
+  std::vector<Touch> touches_;
+  std::set<std::string, std::less<>> keysHeld_, keysDown_, keysUp_;
+  std::string text_;
+};
+
+}  // namespace eng
