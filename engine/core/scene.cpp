@@ -269,7 +269,7 @@ void Scene::Step(double dt) {
   MergeAdded();
 
   routines_.ResumeTimed(time_.time, time_.frameCount);
-  tweens_.Advance(float(dt));
+  tweens_.Advance(dt);
   RunHooks(FramePhase::PreLateUpdate);
 
   ++iterating_;

@@ -83,6 +83,7 @@ TweenRef TweenManager::Add(Component* owner, GameObject& target, Kind kind, floa
     t->ownerObject = owner->gameObject().handle();
   }
   t->duration = duration > 0 ? duration : 0;
+  t->createdFrame = scene_.time().frameCount;
   uint32_t index;
   if (!free_.empty()) {
     index = free_.back();
@@ -263,29 +264,27 @@ bool TweenManager::Apply(Tween& t, float e) {
   return true;
 }
 
-void TweenManager::Advance(float dt) {
+void TweenManager::Advance(double dt) {
   const size_t n = active_.size();
   for (size_t k = 0; k < n; ++k) {
     const TweenHandle h = active_[k];
     Tween* t = Resolve(h);
     if (!t) continue;
-    if (t->fresh) {
-      t->fresh = false;
-      continue;
-    }
+    // A tween made during this frame starts advancing in the next one.
+    if (t->createdFrame >= scene_.time().frameCount) continue;
     if (!scene_.Get(t->target) || (t->hasOwner && !scene_.Get(t->ownerObject))) {
       Release(h.index);
       continue;
     }
     t->elapsed += dt;
-    if (t->elapsed + 1e-6f < t->delay) continue;
+    if (t->elapsed + 1e-7 < t->delay) continue;
     if (!t->started) {
       t->started = true;
       Begin(*t, scene_.Get(t->target)->transform());
     }
-    const float run = t->elapsed - t->delay;
-    const bool finished = run + 1e-6f >= t->duration;
-    const float progress = finished || t->duration <= 0 ? 1.0f : run / t->duration;
+    const double run = t->elapsed - t->delay;
+    const bool finished = run + 1e-7 >= t->duration;
+    const float progress = finished || t->duration <= 0 ? 1.0f : float(run / t->duration);
     const float eased = t->kind == Kind::Shake ? progress : Evaluate(t->ease, progress);
     if (!Apply(*t, finished ? 1.0f : eased)) {
       Release(h.index);

@@ -2,7 +2,7 @@
 // Tweens: values moved over game time. Each tween is owned by the component that started it (it keeps
 // running while that component is disabled) and has a target object; it is dropped, never
 // dereferenced, once either object is destroyed. A tween begins advancing in the frame after it was
-// made, captures its start value when its delay has passed, and ends in the first frame whose game
+// made (a tween made between frames starts with the next one), captures its start value when its delay has passed, and ends in the first frame whose game
 // time reaches start + delay + duration, exactly at its end value. Several tweens on one target run
 // side by side; the one made last writes last in each frame.
 #include <cstdint>
@@ -86,7 +86,7 @@ class TweenManager {
   // Kills every tween whose target is `target`; completion callbacks are not called.
   void KillTarget(const GameObject& target);
   // Advances all tweens by dt (frame phase 6) and runs completion callbacks.
-  void Advance(float dt);
+  void Advance(double dt);
   size_t Count() const;
 
   // Used by TweenRef.
@@ -105,10 +105,10 @@ class TweenManager {
     bool hasOwner = false;
     float delay = 0.0f;
     float duration = 0.0f;
-    float elapsed = 0.0f;
+    double elapsed = 0.0;
     Ease ease = Ease::OutQuad;
     bool started = false;
-    bool fresh = true;  // made this frame: starts advancing next frame
+    uint64_t createdFrame = 0;
     int axis = 0;
     glm::vec4 from{0.0f}, to{0.0f};
     glm::quat qFrom{1, 0, 0, 0}, qTo{1, 0, 0, 0};
