@@ -1,0 +1,59 @@
+#include "content/user_manager.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "engine/core/log.h"
+#include "engine/platform/settings.h"
+
+namespace {
+constexpr const char* kTag = "user";
+}
+
+UserManager* UserManager::instance = nullptr;
+
+void UserManager::OnCreate() {
+  ENG_ASSERT(settings != nullptr, "set UserManager::settings before the scene build ends");
+  data = UserData{};
+  instance = this;
+  Load();
+}
+
+void UserManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void UserManager::Load() {
+  ENG_ASSERT(settings != nullptr, "UserManager::Load needs UserManager::settings");
+  if (settings->HasKey(kKey)) {
+    const std::string text = settings->GetString(kKey);
+    UserDataReadResult read = ReadUserData(text);
+    if (read.ok) {
+      data = std::move(read.data);
+    } else {
+      // The next save overwrites the stored text; keep a copy so a damaged record can still be recovered.
+      eng::LogError(kTag, "stored player record is unreadable (" + read.error + "); using a fresh record, the text is kept under \"" +
+                         kUnreadableKey + "\"");
+      settings->SetString(kUnreadableKey, text);
+    }
+  }
+  ShowBalance();
+}
+
+void UserManager::Save() {
+  ENG_ASSERT(settings != nullptr, "UserManager::Save needs UserManager::settings");
+  settings->SetString(kKey, WriteUserData(data));
+}
+
+void UserManager::AddCoins(int amount) {
+  const int64_t sum = int64_t(data.money) + amount;
+  const int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+  if (sum < lo || sum > hi) eng::LogWarn(kTag, "coin balance would overflow; keeping it at the limit");
+  data.money = int32_t(sum < lo ? lo : sum > hi ? hi : sum);
+  ShowBalance();
+  Save();
+}
+
+void UserManager::ShowBalance() {
+  if (onBalanceText) onBalanceText(std::to_string(data.money));
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Owns the player's record: loads it from the stored settings when created, shows the coin balance
+// and writes the whole record back after every change.
+#include <functional>
+#include <string>
+
+#include "content/user_data.h"
+#include "engine/core/component.h"
+
+namespace eng {
+class Settings;
+}
+
+class UserManager : public eng::Component {
+ public:
+  // The manager in the scene; set when it is created, cleared when it is destroyed.
+  static UserManager* instance;
+
+  // Settings key of the stored record.
+  static constexpr const char* kKey = "user_data";
+  // Where a stored record that cannot be read is copied before the next save replaces it.
+  static constexpr const char* kUnreadableKey = "user_data_unreadable";
+
+  // The record in use; a fresh record until a stored one is loaded.
+  UserData data;
+  // The store the record lives in; the scene sets it before the build ends. Not owned.
+  eng::Settings* settings = nullptr;
+  // Balance display: called with `money` in decimal whenever it changes and after loading. Until the
+  // interface text widget is wired in, the scene connects whatever shows the balance here.
+  std::function<void(const std::string&)> onBalanceText;
+
+  // Replaces `data` with the stored record if there is a readable one, then updates the display.
+  void Load();
+  // Sets the stored "user_data" text to the record's JSON (committed with the frame).
+  void Save();
+  // Adds amount (negative lowers it; the balance saturates at the 32-bit limits), updates the
+  // display and saves.
+  void AddCoins(int amount);
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void ShowBalance();
+};
