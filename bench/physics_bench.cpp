@@ -11,14 +11,16 @@
 
 namespace {
 
+constexpr float kPi = 3.14159265358979f;
+
 // Latitude/longitude sphere of radius 1 with 2 * 100 * 100 = 20,000 triangles.
 std::shared_ptr<eng::MeshData> Sphere20k() {
   constexpr int kRings = 100, kSegments = 100;
   auto mesh = std::make_shared<eng::MeshData>();
   for (int r = 0; r <= kRings; ++r) {
-    const float theta = float(M_PI) * float(r) / kRings;
+    const float theta = kPi * float(r) / kRings;
     for (int s = 0; s <= kSegments; ++s) {
-      const float phi = 2.0f * float(M_PI) * float(s) / kSegments;
+      const float phi = 2.0f * kPi * float(s) / kSegments;
       mesh->positions.push_back({std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)});
       mesh->uvs.push_back({float(s) / kSegments, float(r) / kRings});
     }
@@ -95,3 +97,21 @@ void BM_RaycastMiss20kTriangles(benchmark::State& state) {
 BENCHMARK(BM_RaycastMiss20kTriangles);
 
 }  // namespace
+
+// The 20,000-triangle mesh plus 50 small colliders that follow (unmoving) scene objects: the price of
+// checking every followed placement before each cast.
+void BM_RaycastHit20kTrianglesWith50Followers(benchmark::State& state) {
+  eng::PhysicsWorld world;
+  world.AddMeshCollider(Sphere20k(), 0, 1);
+  auto small = std::make_shared<eng::MeshData>();
+  small->positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  small->indices = {0, 1, 2};
+  std::vector<glm::mat4> placements;
+  for (int i = 0; i < 50; ++i) placements.push_back(glm::translate(glm::mat4(1.0f), glm::vec3(20.0f + float(i), 0, 0)));
+  for (int i = 0; i < 50; ++i) {
+    eng::ColliderId id = world.AddMeshCollider(small, 1, uint64_t(i + 2));
+    world.SetPoseSource(id, [&placements, i] { return eng::ColliderPose{placements[size_t(i)], 1}; });
+  }
+  Cast(state, world, RaysAt({0, 0, 0}, 0.6f), true);
+}
+BENCHMARK(BM_RaycastHit20kTrianglesWith50Followers);
