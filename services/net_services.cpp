@@ -1,0 +1,26 @@
+#include "services/net_services.h"
+
+#include "engine/core/log.h"
+#include "services/analytics_startup.h"
+#include "services/our_analytics.h"
+#include "services/remote_config_manager.h"
+
+std::unique_ptr<NetServices> NetServices::Create(eng::DeployConfig deploy, const std::string& dataDir) {
+  auto s = std::make_unique<NetServices>();
+  s->deploy = std::move(deploy);
+  eng::LogInfo("deploy", s->deploy.Describe());
+  s->web = std::make_unique<eng::WebClient>();
+  s->remoteConfig = std::make_unique<eng::RemoteConfig>(
+      eng::RemoteConfigDesc{.url = s->deploy.remoteConfigUrl, .cachePath = dataDir + "/remote_config.json"}, *s->web);
+  s->crashService = std::make_unique<CrashAnalyticsService>(dataDir + "/crash-reports");
+  return s;
+}
+
+void NetServices::Wire(OurAnalytics* analytics, RemoteConfigManager* config, AnalyticsStartup* startup) const {
+  if (analytics) {
+    analytics->Configure(deploy);
+    analytics->webClient = web.get();
+  }
+  if (config) config->remoteConfig = remoteConfig.get();
+  if (startup) startup->service = crashService.get();
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The platform pieces the remote-configuration and telemetry components run on, built from the
+// deployment settings in one place so the scene only owns this object and wires the components.
+#include <memory>
+#include <string>
+
+#include "engine/platform/deploy_config.h"
+#include "engine/platform/remote_config.h"
+#include "engine/platform/web_request.h"
+#include "services/crash_analytics_service.h"
+
+class AnalyticsStartup;
+class OurAnalytics;
+class RemoteConfigManager;
+
+struct NetServices {
+  eng::DeployConfig deploy;
+  std::unique_ptr<eng::WebClient> web;
+  std::unique_ptr<eng::RemoteConfig> remoteConfig;
+  std::unique_ptr<CrashAnalyticsService> crashService;
+
+  // Builds the web client, the configuration client (cache: dataDir/remote_config.json) and the crash
+  // service (reports: dataDir/crash-reports). Logs the settings without the key.
+  static std::unique_ptr<NetServices> Create(eng::DeployConfig deploy, const std::string& dataDir);
+
+  // Points the components (any may be null) at these services; call while the scene is being built.
+  // Must outlive the components.
+  void Wire(OurAnalytics* analytics, RemoteConfigManager* config, AnalyticsStartup* startup) const;
+};

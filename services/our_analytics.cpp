@@ -1,0 +1,96 @@
+#include "services/our_analytics.h"
+
+#include <algorithm>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/platform/crypto.h"
+#include "engine/platform/deploy_config.h"
+#include "engine/platform/web_request.h"
+#include "services/quilmet_aes.h"
+
+namespace {
+constexpr const char* kTag = "analytics";
+
+// The tag goes into a request header: plain upper-case letters, digits and "_" keep it a single token.
+bool IsHeaderSafeWord(const std::string& word) {
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+}  // namespace
+
+OurAnalytics* OurAnalytics::Instance = nullptr;
+
+void OurAnalytics::OnCreate() {
+  if (Instance != nullptr && Instance != this) {
+    scene().Destroy(gameObject());
+    return;
+  }
+  Instance = this;
+}
+
+void OurAnalytics::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void OurAnalytics::Configure(const eng::DeployConfig& deploy) {
+  link = deploy.TelemetryLink();
+  encryptionKey = deploy.telemetryKey;
+  clientTag = deploy.clientTag;
+  settingsProblemLogged_ = false;
+}
+
+eng::WebClient& OurAnalytics::Client() {
+  if (webClient) return *webClient;
+  if (!ownClient_) ownClient_ = std::make_unique<eng::WebClient>();
+  return *ownClient_;
+}
+
+bool OurAnalytics::ReadyToSend() {
+  std::string problem;
+  if (link.empty())
+    problem = "no telemetry address configured";
+  else if (!eng::IsValidAesKeyLength(encryptionKey.size()))
+    // Length only: the key itself stays out of the log.
+    problem = "telemetry key must be 16, 24 or 32 bytes of UTF-8, configured key has " +
+              std::to_string(encryptionKey.size());
+  else if (!IsHeaderSafeWord(clientTag))
+    problem = "client tag must be one upper-case word (A-Z, 0-9, _)";
+  if (problem.empty()) return true;
+  if (!settingsProblemLogged_) {
+    eng::LogWarn(kTag, problem + "; events are not posted");
+    settingsProblemLogged_ = true;
+  }
+  return false;
+}
+
+void OurAnalytics::LogAnalytics(const std::string& EventName, const AnalyticsProperties& Properties) {
+  AnalyticsBodyResult built = BuildAnalyticsBody(EventName, Properties);
+  if (!built.body) {
+    eng::LogError(kTag, "event \"" + EventName + "\" not posted: " + built.error);
+    return;
+  }
+  if (!ReadyToSend()) return;
+  StartRoutine(Send(std::move(*built.body)));
+}
+
+eng::Routine OurAnalytics::Send(std::string body) {
+  const std::optional<std::string> cipher = QuilmetAES::AesEncrypt(body, encryptionKey);
+  if (!cipher) co_return;  // the key was checked before; an empty body cannot happen
+  const eng::WebRequestPtr request = Client().Post({
+      .url = link,
+      .body = *cipher,
+      .contentType = "text/plain",
+      .headers = {{"mainorigin", clientTag}},
+      .timeoutSeconds = timeoutSeconds,
+  });
+  ++postsStarted_;
+  co_await eng::WaitUntil{[request] { return request->done(); }};
+  // The answer is not used; failures end the post quietly.
+  if (!request->error().empty())
+    eng::LogDebug(kTag, "post ended without an answer: " + request->error());
+  else if (!request->succeeded())
+    eng::LogDebug(kTag, "post answered HTTP " + std::to_string(request->status()));
+}
