@@ -1,0 +1,73 @@
+#pragma once
+// The GPU side of the renderer: an SDL window (or an offscreen surface) with an OpenGL ES 3.0
+// context. Everything that touches GL needs a live device; textures, meshes and shaders create their
+// GL objects lazily against it and release them only while it is alive.
+#include <memory>
+#include <string>
+
+#include "engine/core/image.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+enum class GpuMode {
+  Window,     // a real window on the desktop or phone display
+  Offscreen,  // SDL's offscreen video driver: a GL context with no display (screenshots, render tests)
+};
+
+struct GpuDeviceDesc {
+  GpuMode mode = GpuMode::Window;
+  int width = 0;             // 0 = 1280
+  int height = 0;            // 0 = 720
+  const char* title = nullptr;  // null = "Controller Workshop"
+  bool vsync = true;         // windowed only
+  bool resizable = true;     // windowed only
+};
+
+// Token that GPU resources hold weakly: when it is gone, their GL names died with the context.
+struct GpuLifetime {};
+
+// Result of GpuDevice::Create: device valid when ok; otherwise error explains, in a sentence a player
+// can act on, why no context could be made.
+struct GpuDeviceResult;
+
+class GpuDevice {
+ public:
+  // Opens the window or offscreen surface and makes its context current. Never crashes: no display,
+  // no GL ES 3.0 or a failed context gives a null device and the reason (also logged).
+  static GpuDeviceResult Create(const GpuDeviceDesc& desc);
+  ~GpuDevice();
+  GpuDevice(const GpuDevice&) = delete;
+  GpuDevice& operator=(const GpuDevice&) = delete;
+
+  GpuMode mode() const { return mode_; }
+  // Drawable size in pixels (differs from the window size on high-density screens).
+  int width() const;
+  int height() const;
+  SDL_Window* window() const { return window_; }
+  const std::weak_ptr<GpuLifetime> lifetime() const { return lifetime_; }
+
+  // Reads the current back buffer (what the frame drew, before Present) into an RGBA8 image, rows
+  // bottom-up. Call after drawing and before Present.
+  Image ReadPixels() const;
+  // Shows the frame (swaps buffers).
+  void Present();
+  // Vendor, renderer and version strings of the context, for the log.
+  std::string Describe() const;
+
+ private:
+  GpuDevice() = default;
+  GpuMode mode_ = GpuMode::Window;
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  std::shared_ptr<GpuLifetime> lifetime_ = std::make_shared<GpuLifetime>();
+};
+
+struct GpuDeviceResult {
+  std::unique_ptr<GpuDevice> device;
+  std::string error;
+  bool ok() const { return device != nullptr; }
+};
+
+}  // namespace eng

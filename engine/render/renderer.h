@@ -1,0 +1,94 @@
+#pragma once
+// The scene's renderer: a scene service that draws, in the Render frame phase, what the main camera
+// sees (opaque meshes, planar shadows, transparent meshes, particles) and then the interface quads.
+// Without a GPU device it is the null backend: it keeps the screen size for cameras and the
+// interface and draws nothing, so every component works headless.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/core/image.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/quad_batch.h"
+
+namespace eng {
+
+class GpuDevice;
+class Scene;
+class ShaderLibrary;
+class Texture;
+
+struct RendererDesc {
+  GpuDevice* device = nullptr;       // null: the null backend (headless); otherwise must outlive the renderer
+  std::string shaderFolder;          // empty: "assets/shaders" (relative to the working folder)
+  glm::ivec2 screenSize{0, 0};       // null backend's screen, pixels; 0 = 1280 × 720
+  bool shadows = true;               // planar shadows of renderers with castShadow
+  glm::vec4 shadowColor{0.12f, 0.08f, 0.05f, 0.30f};
+  glm::vec4 clearColor{0.18f, 0.18f, 0.2f, 1.0f};  // when the scene has no main camera
+};
+
+// Counts of the last drawn frame.
+struct RenderStats {
+  size_t drawCalls = 0;
+  size_t meshes = 0;
+  size_t shadows = 0;
+  size_t particles = 0;
+  size_t quads = 0;
+};
+
+class Renderer {
+ public:
+  // Registers itself as the scene's Renderer service and hooks the Render phase. `scene` must outlive
+  // the renderer; a renderer destroyed first unregisters and its hook goes quiet.
+  Renderer(Scene& scene, const RendererDesc& desc);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  bool hasGpu() const { return device_ != nullptr; }
+  GpuDevice* device() const { return device_; }
+  // The target's size in pixels: the drawable with a GPU, else the null backend's screen.
+  glm::ivec2 screenSize() const;
+  // Sets the null backend's screen size (ignored with a GPU, where the window decides).
+  void SetScreenSize(glm::ivec2 size);
+
+  // Quads drawn over the scene every frame, in order, until the caller clears them.
+  QuadBatch& interfaceQuads() { return interfaceQuads_; }
+  // A source of interface quads asked at every draw (after interfaceQuads), so screenshots taken
+  // between frames show the interface too.
+  using OverlaySource = std::function<void(QuadBatch& out)>;
+  void AddOverlaySource(OverlaySource source);
+
+  // Draws the frame and shows it (what the Render hook runs). Null backend: nothing.
+  void RenderFrame();
+  // Draws the current state and reads it back, without showing it. Null backend: an empty image and a
+  // log line saying a renderer is needed.
+  Image Screenshot();
+
+  const RenderStats& stats() const { return stats_; }
+  const DrawList& lastDrawList() const { return drawList_; }
+  ShaderLibrary* shaders() { return shaders_.get(); }
+
+ private:
+  struct Gpu;
+  void Draw();
+
+  Scene& scene_;
+  RendererDesc desc_;
+  GpuDevice* device_ = nullptr;
+  glm::ivec2 headlessSize_{1280, 720};
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<ShaderLibrary> shaders_;
+  std::unique_ptr<Gpu> gpu_;
+  QuadBatch interfaceQuads_;
+  QuadBatch frameQuads_;
+  std::vector<OverlaySource> overlaySources_;
+  DrawList drawList_;
+  RenderStats stats_;
+};
+
+}  // namespace eng

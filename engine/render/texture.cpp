@@ -1,0 +1,199 @@
+#include "engine/render/texture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/log.h"
+#include "engine/platform/png_codec.h"
+#include "engine/render/detail/gl.h"
+#include "engine/render/gpu_device.h"
+
+namespace eng {
+namespace {
+
+const char* kTag = "render";
+// Past this many pending rectangles the bounding box is uploaded instead: one call beats many tiny ones.
+constexpr size_t kMaxDirtyRects = 64;
+
+TextureRect Clip(TextureRect r, int w, int h) {
+  int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  int x1 = std::min(r.x + r.width, w), y1 = std::min(r.y + r.height, h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TextureRect Union(const TextureRect& a, const TextureRect& b) {
+  int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+std::shared_ptr<Texture> Texture::Create(const TextureDesc& desc) {
+  ENG_ASSERT(desc.width > 0 && desc.height > 0, "Texture::Create needs a width and height of at least 1");
+  return std::make_shared<Texture>(Image(desc.width, desc.height, desc.fill), desc);
+}
+
+std::shared_ptr<Texture> Texture::FromImage(Image image, const TextureDesc& desc) {
+  if (image.Empty()) {
+    LogError(kTag, "texture from an empty image; using the magenta fallback");
+    return Magenta();
+  }
+  return std::make_shared<Texture>(std::move(image), desc);
+}
+
+std::shared_ptr<Texture> Texture::FromPng(const std::vector<uint8_t>& bytes, const std::string& nameForLog,
+                                          const TextureDesc& desc) {
+  PngDecodeResult decoded = DecodePng(bytes);
+  if (!decoded.ok) {
+    LogError(kTag, "cannot decode texture '" + nameForLog + "': " + decoded.error + "; using the magenta fallback");
+    auto t = Magenta();
+    t->name = nameForLog;
+    return t;
+  }
+  auto t = std::make_shared<Texture>(std::move(decoded.image), desc);
+  t->name = nameForLog;
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::string& path, const TextureDesc& desc) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    LogError(kTag, "cannot open texture file '" + path + "'; using the magenta fallback");
+    auto t = Magenta();
+    t->name = path;
+    return t;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return FromPng(bytes, path, desc);
+}
+
+std::shared_ptr<Texture> Texture::Magenta() {
+  TextureDesc d{.width = 8, .height = 8, .filter = TextureFilter::Nearest, .fill = {255, 0, 255, 255}};
+  auto t = std::make_shared<Texture>(Image(d.width, d.height, d.fill), d);
+  t->fallback_ = true;
+  return t;
+}
+
+Texture::Texture(Image image, const TextureDesc& desc) : image_(std::move(image)), desc_(desc) {
+  ENG_ASSERT(!image_.Empty(), "a texture needs a non-empty image");
+  ENG_ASSERT(image_.pixels.size() == size_t(image_.width) * size_t(image_.height),
+             "the image's pixel count must match its size");
+  desc_.width = image_.width;
+  desc_.height = image_.height;
+}
+
+Texture::~Texture() { ReleaseGpu(); }
+
+void Texture::ReleaseGpu() {
+  if (glName_ && !gpuLife_.expired()) {
+    GLuint n = glName_;
+    glDeleteTextures(1, &n);
+  }
+  glName_ = 0;
+  gpuLife_.reset();
+}
+
+void Texture::MarkDirty(const TextureRect& rect) {
+  if (fullDirty_) return;
+  TextureRect r = Clip(rect, image_.width, image_.height);
+  if (r.width == 0) return;
+  if (dirty_.size() >= kMaxDirtyRects) {
+    TextureRect box = r;
+    for (const auto& d : dirty_) box = Union(box, d);
+    dirty_.assign(1, box);
+    return;
+  }
+  dirty_.push_back(r);
+}
+
+void Texture::MarkAllDirty() {
+  fullDirty_ = true;
+  dirty_.clear();
+}
+
+bool Texture::UpdateRect(int x, int y, const Image& src, int srcX, int srcY, int w, int h) {
+  // Clip the source block to the source image, shifting the destination with it.
+  if (srcX < 0) { x -= srcX; w += srcX; srcX = 0; }
+  if (srcY < 0) { y -= srcY; h += srcY; srcY = 0; }
+  w = std::min(w, src.width - srcX);
+  h = std::min(h, src.height - srcY);
+  // Then to this texture.
+  if (x < 0) { srcX -= x; w += x; x = 0; }
+  if (y < 0) { srcY -= y; h += y; y = 0; }
+  w = std::min(w, image_.width - x);
+  h = std::min(h, image_.height - y);
+  if (w <= 0 || h <= 0) return false;
+  for (int row = 0; row < h; ++row) {
+    const Rgba8* from = &src.At(srcX, srcY + row);
+    std::memcpy(&image_.At(x, y + row), from, size_t(w) * sizeof(Rgba8));
+  }
+  MarkDirty({x, y, w, h});
+  return true;
+}
+
+void Texture::SetPixels(Image image) {
+  ENG_ASSERT(!image.Empty(), "Texture::SetPixels needs a non-empty image");
+  image_ = std::move(image);
+  desc_.width = image_.width;
+  desc_.height = image_.height;
+  MarkAllDirty();
+}
+
+uint32_t Texture::Sync(GpuDevice& device) {
+  if (glName_ && gpuLife_.expired()) glName_ = 0;  // a device that died took the name with it
+  bool fresh = glName_ == 0 || glWidth_ != image_.width || glHeight_ != image_.height;
+  if (!fresh && !fullDirty_ && dirty_.empty()) return glName_;
+
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (fresh) {
+    ReleaseGpu();
+    GLuint n = 0;
+    glGenTextures(1, &n);
+    glName_ = n;
+    gpuLife_ = device.lifetime();
+    glBindTexture(GL_TEXTURE_2D, n);
+    bool linear = desc_.filter == TextureFilter::Linear;
+    GLint mag = linear ? GL_LINEAR : GL_NEAREST;
+    GLint min = desc_.mipmaps ? (linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
+    GLint wrap = desc_.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image_.width, image_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image_.pixels.data());
+    glWidth_ = image_.width;
+    glHeight_ = image_.height;
+    uploadedBytes_ += image_.pixels.size() * sizeof(Rgba8);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, glName_);
+    if (fullDirty_) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image_.width, image_.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      image_.pixels.data());
+      uploadedBytes_ += image_.pixels.size() * sizeof(Rgba8);
+    } else {
+      // Upload straight from the full CPU image: the unpack row length skips the untouched pixels.
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, image_.width);
+      for (const auto& r : dirty_) {
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                        image_.pixels.data());
+        uploadedBytes_ += size_t(r.width) * size_t(r.height) * sizeof(Rgba8);
+      }
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    }
+  }
+  if (desc_.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  fullDirty_ = false;
+  dirty_.clear();
+  return glName_;
+}
+
+}  // namespace eng

@@ -1,0 +1,103 @@
+#pragma once
+// A texture: an RGBA8 image kept on the CPU (painting and headless runs read and write it) plus, when
+// a GPU device exists, a GL texture that follows it. Changes are recorded as dirty rectangles and
+// uploaded the next time the renderer binds the texture, so painting uploads only what changed.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/image.h"
+
+namespace eng {
+
+class GpuDevice;
+struct GpuLifetime;
+
+enum class TextureFilter { Linear, Nearest };
+enum class TextureWrap { Repeat, Clamp };
+
+struct TextureDesc {
+  int width = 0;   // pixels; with height, 0 = take the image's size
+  int height = 0;
+  bool mipmaps = false;
+  TextureFilter filter = TextureFilter::Linear;
+  TextureWrap wrap = TextureWrap::Repeat;
+  Rgba8 fill{0, 0, 0, 0};  // initial pixels of Create
+};
+
+// A pixel rectangle, x/y from the bottom-left.
+struct TextureRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Texture {
+ public:
+  // A texture of desc.width × desc.height filled with desc.fill. Sizes below 1 are misuse.
+  static std::shared_ptr<Texture> Create(const TextureDesc& desc);
+  // A texture holding a copy of `image` (its size wins over desc's).
+  static std::shared_ptr<Texture> FromImage(Image image, const TextureDesc& desc = {});
+  // Decodes PNG bytes; the texture takes the image's size. Corrupt bytes give the magenta fallback and
+  // a log line naming `nameForLog`.
+  static std::shared_ptr<Texture> FromPng(const std::vector<uint8_t>& bytes, const std::string& nameForLog,
+                                          const TextureDesc& desc = {});
+  // Reads and decodes a PNG file; a missing or corrupt file gives the magenta fallback and a log line.
+  static std::shared_ptr<Texture> Load(const std::string& path, const TextureDesc& desc = {});
+  // A small plain magenta texture: what a missing or broken texture looks like on screen.
+  static std::shared_ptr<Texture> Magenta();
+
+  Texture(Image image, const TextureDesc& desc);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  int width() const { return image_.width; }
+  int height() const { return image_.height; }
+  const TextureDesc& desc() const { return desc_; }
+  // True when this texture stands in for a file that could not be loaded.
+  bool isFallback() const { return fallback_; }
+  std::string name;  // for logs and the driver; set by whoever loads it
+
+  // The CPU pixels; always present, with or without a GPU.
+  const Image* cpu() const { return &image_; }
+  // Mutable pixels for in-place painting; the caller must MarkDirty what it changed.
+  Image& EditPixels() { return image_; }
+  // Records that `rect` (clipped to the texture) changed and must be uploaded.
+  void MarkDirty(const TextureRect& rect);
+  void MarkAllDirty();
+
+  // Copies the w × h block at (srcX, srcY) of `src` to (x, y) here, clipped to both images, and marks
+  // it dirty. Returns false when nothing overlapped.
+  bool UpdateRect(int x, int y, const Image& src, int srcX, int srcY, int w, int h);
+  // Copies all of `src` to (x, y).
+  bool UpdateRect(int x, int y, const Image& src) { return UpdateRect(x, y, src, 0, 0, src.width, src.height); }
+  // Replaces every pixel; the size may change (the GL texture is then recreated).
+  void SetPixels(Image image);
+
+  // Pending dirty rectangles (for tests and the upload statistics).
+  const std::vector<TextureRect>& dirtyRects() const { return dirty_; }
+  // True when the whole image must be uploaded (after SetPixels or MarkAllDirty).
+  bool fullyDirty() const { return fullDirty_; }
+
+  // GPU side: creates or updates the GL texture on `device`'s context (current) and returns its name.
+  // Uploads only the dirty rectangles unless the whole image changed.
+  uint32_t Sync(GpuDevice& device);
+  // Bytes uploaded by Sync since creation, for benchmarks and tests.
+  size_t uploadedBytes() const { return uploadedBytes_; }
+
+ private:
+  void ReleaseGpu();
+
+  Image image_;
+  TextureDesc desc_;
+  bool fallback_ = false;
+  std::vector<TextureRect> dirty_;
+  bool fullDirty_ = false;  // the whole image changed since the last upload
+  uint32_t glName_ = 0;
+  int glWidth_ = 0, glHeight_ = 0;
+  std::weak_ptr<GpuLifetime> gpuLife_;
+  size_t uploadedBytes_ = 0;
+};
+
+}  // namespace eng
