@@ -1,0 +1,180 @@
+#include "engine/paint/paint_store.h"
+
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/platform/crypto.h"
+#include "engine/platform/settings.h"
+
+namespace eng {
+
+PaintStore::PaintStore(Settings& settings, const PaintStoreDesc& desc) : settings_(settings), desc_(desc) {
+  if (desc_.encoderThread) worker_ = std::thread([this] { WorkerLoop(); });
+}
+
+PaintStore::~PaintStore() {
+  FinishAll();
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
+}
+
+PaintStore::Done PaintStore::Encode(const Job& job, const PngEncodeOptions& png) {
+  Done done{job.name, job.seq, false, {}};
+  PngEncodeResult enc = EncodePng(*job.image, png);
+  if (!enc.ok) {
+    done.text = enc.error;
+    return done;
+  }
+  done.text = Base64Encode(std::string_view(reinterpret_cast<const char*>(enc.bytes.data()), enc.bytes.size()));
+  done.ok = true;
+  return done;
+}
+
+void PaintStore::WorkerLoop() {
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stop requested and nothing left
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    Done done = Encode(job, desc_.png);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_.push_back(std::move(done));
+      auto it = busy_.find(job.name);
+      if (it != busy_.end() && --it->second == 0) busy_.erase(it);
+    }
+    finished_.notify_all();
+  }
+}
+
+void PaintStore::Save(std::string_view name, Image image) {
+  if (image.Empty()) {
+    LogError("paint", "cannot save an empty image under '" + std::string(name) + "'");
+    return;
+  }
+  Latest& latest = latest_[std::string(name)];
+  latest.seq = nextSeq_++;
+  latest.image = std::make_shared<const Image>(std::move(image));
+  latest.stored = false;
+  latest.text.clear();
+  Job job{std::string(name), latest.seq, latest.image};
+  if (!worker_.joinable()) {
+    Store(Encode(job, desc_.png));
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++busy_[job.name];
+    queue_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+}
+
+void PaintStore::Store(Done done) {
+  auto it = latest_.find(done.name);
+  // A result overtaken by a later save under the same name is dropped: the later one wins.
+  if (it == latest_.end() || it->second.seq != done.seq) return;
+  if (!done.ok) {
+    LogError("paint", "saving the image under '" + done.name + "' failed: " + done.text);
+    latest_.erase(it);
+    return;
+  }
+  settings_.SetString(done.name, done.text);
+  settings_.Save();
+  it->second.stored = true;
+  it->second.text = std::move(done.text);
+}
+
+void PaintStore::Poll() {
+  std::vector<Done> done;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    done.swap(done_);
+  }
+  for (Done& d : done) Store(std::move(d));
+}
+
+void PaintStore::WaitFor(std::string_view name) {
+  if (worker_.joinable()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return busy_.find(name) == busy_.end(); });
+  }
+  Poll();
+}
+
+void PaintStore::FinishAll() {
+  if (worker_.joinable()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return busy_.empty(); });
+  }
+  Poll();
+}
+
+bool PaintStore::Pending(std::string_view name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return busy_.find(name) != busy_.end();
+}
+
+std::string PaintStore::ReadText(std::string_view name) {
+  WaitFor(name);
+  return settings_.GetString(name);
+}
+
+StoredBytesResult PaintStore::LoadBytes(std::string_view name) {
+  StoredBytesResult result;
+  WaitFor(name);
+  if (!settings_.HasKey(name)) {
+    result.error = "no image stored under '" + std::string(name) + "'";
+    LogError("paint", result.error);
+    return result;
+  }
+  std::optional<std::string> bytes = Base64Decode(settings_.GetString(name));
+  if (!bytes) {
+    result.error = "the value stored under '" + std::string(name) + "' is not Base64";
+    LogError("paint", result.error);
+    return result;
+  }
+  result.bytes.assign(bytes->begin(), bytes->end());
+  result.ok = true;
+  return result;
+}
+
+StoredImageResult PaintStore::Load(std::string_view name) {
+  StoredImageResult result;
+  auto it = latest_.find(name);
+  if (it != latest_.end()) {
+    // A pending save is the value every reader will see; a stored one is still ours while the
+    // settings hold exactly the text it became.
+    if (!it->second.stored || settings_.GetString(name) == it->second.text) {
+      result.ok = true;
+      result.image = *it->second.image;
+      return result;
+    }
+  }
+  StoredBytesResult bytes = LoadBytes(name);
+  if (!bytes.ok) {
+    result.error = bytes.error;
+    return result;
+  }
+  PngDecodeResult png = DecodePng(bytes.bytes);
+  if (!png.ok) {
+    result.error = "the value stored under '" + std::string(name) + "' is not a PNG image: " + png.error;
+    LogError("paint", result.error);
+    return result;
+  }
+  result.ok = true;
+  result.image = std::move(png.image);
+  return result;
+}
+
+}  // namespace eng

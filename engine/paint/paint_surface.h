@@ -1,0 +1,93 @@
+#pragma once
+// The CPU image a paintable texture paints into. It starts as source x colour; brushes write texels
+// through the stamp functions (brushes.h), which mark 64x64 tiles dirty so the renderer uploads only
+// what changed. A preview stamp logs the texels it overwrote so RevertPreview can put them back.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "engine/core/image.h"
+
+namespace eng {
+
+struct PaintSurfaceDesc {
+  std::shared_ptr<const Image> source;  // the picture restore paints back; null = plain white
+  int width = 0;                        // size when there is no source (ignored otherwise)
+  int height = 0;
+  glm::vec4 color{1.0f};                // multiplied into the source when the surface is built
+};
+
+// A rectangle of texels, in texel coordinates (rows bottom-up like Image).
+struct TexelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class PaintSurface {
+ public:
+  static constexpr int kTileSize = 64;
+
+  // Builds the image as source x colour. Every tile starts dirty (the whole image needs an upload).
+  explicit PaintSurface(const PaintSurfaceDesc& desc);
+
+  int width() const { return image_.width; }
+  int height() const { return image_.height; }
+  // The current pixels, including any preview that has not been reverted yet.
+  const Image& image() const { return image_; }
+  // The pixels without the preview: what a save or a full recount must see.
+  Image CommittedImage() const;
+
+  const Image* source() const { return source_.get(); }
+  // Source texel for restore at (x, y) of this surface; white when there is no source. Sources of
+  // another size are sampled at the nearest texel.
+  Rgba8 SourceAt(int x, int y) const;
+  // Replaces the source (used by later restores only; the pixels are not rebuilt).
+  void SetSource(std::shared_ptr<const Image> source) { source_ = std::move(source); }
+  // The paintable's current colour, read by restore when paint lands; changing it repaints nothing.
+  glm::vec4 color() const { return color_; }
+  void SetColor(glm::vec4 color) { color_ = color; }
+
+  // Dirty tiles since the last TakeDirtyTiles, as texel rectangles clipped to the image.
+  std::vector<TexelRect> TakeDirtyTiles();
+  bool AnyDirty() const { return anyDirty_; }
+  int tilesX() const { return tilesX_; }
+  int tilesY() const { return tilesY_; }
+
+  // Texel indices (y * width + x) whose value the last committed stamp changed; valid until the next
+  // committed stamp (previews leave it alone). Change counters update from this list.
+  std::span<const uint32_t> lastStampTexels() const { return touched_; }
+
+  bool previewActive() const { return !previewLog_.empty(); }
+  // Puts back every texel a preview overwrote (newest first) and marks those tiles dirty.
+  void RevertPreview();
+
+  // Low-level writer state for the stamp functions in brushes.cpp. Not for other callers.
+  struct WriteAccess {
+    Rgba8* pixels;
+    int width;
+    uint8_t* tileDirty;
+    int tilesX;
+    std::vector<uint32_t>* touched;                       // null for previews
+    std::vector<std::pair<uint32_t, Rgba8>>* previewLog;  // null for committed stamps
+  };
+  // Starts a stamp: a committed stamp first reverts any preview, then clears the touched list.
+  WriteAccess BeginStamp(bool preview);
+
+ private:
+  Image image_;
+  std::shared_ptr<const Image> source_;
+  glm::vec4 color_{1.0f};
+  int tilesX_ = 0, tilesY_ = 0;
+  std::vector<uint8_t> tileDirty_;
+  bool anyDirty_ = true;
+  std::vector<uint32_t> touched_;
+  std::vector<std::pair<uint32_t, Rgba8>> previewLog_;
+};
+
+// source x colour, channel by channel, rounded to the nearest 8-bit value.
+Rgba8 MultiplyColor(Rgba8 texel, glm::vec4 color);
+
+}  // namespace eng

@@ -1,0 +1,215 @@
+#include "engine/paint/texel_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
+#include "engine/core/log.h"
+
+namespace eng {
+namespace {
+
+int8_t PackNormal(float v) { return int8_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 127.0f)); }
+
+// Edge function: twice the signed area of (a, b, p).
+float Edge(glm::vec2 a, glm::vec2 b, glm::vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+}  // namespace
+
+std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const TexelMapDesc& desc) {
+  ENG_ASSERT(desc.width > 0 && desc.height > 0 && desc.width <= 65535 && desc.height <= 65535,
+             "TexelMap needs a texture size in 1..65535");
+  auto map = std::shared_ptr<TexelMap>(new TexelMap());
+  map->width_ = desc.width;
+  map->height_ = desc.height;
+  const size_t texelCount = size_t(desc.width) * size_t(desc.height);
+  map->pointOfTexel_.assign(texelCount, -1);
+
+  const bool hasUv = mesh.uvs.size() == mesh.positions.size() && !mesh.uvs.empty();
+  const bool hasNormals = mesh.normals.size() == mesh.positions.size();
+  if (!hasUv) {
+    LogWarn("paint", "mesh has no texture coordinates; nothing on it can be painted");
+    map->BuildGrid(0.0f, desc.texelsPerCell);
+    return map;
+  }
+
+  uint32_t first = 0, count = uint32_t(mesh.indices.size());
+  if (desc.subMesh >= 0) {
+    ENG_ASSERT(mesh.subMeshes.empty() ? desc.subMesh == 0 : size_t(desc.subMesh) < mesh.subMeshes.size(),
+               "TexelMap sub-mesh index out of range; pass -1 for the whole mesh");
+    if (!mesh.subMeshes.empty()) {
+      first = mesh.subMeshes[size_t(desc.subMesh)].firstIndex;
+      count = mesh.subMeshes[size_t(desc.subMesh)].indexCount;
+    }
+  }
+  const uint32_t last = std::min<uint32_t>(first + count, uint32_t(mesh.indices.size()));
+
+  const float w = float(desc.width), h = float(desc.height);
+  float area = 0.0f;
+  std::vector<TexelPoint>& pts = map->points_;
+  for (uint32_t t = first; t + 3 <= last; t += 3) {
+    const uint32_t i0 = mesh.indices[t], i1 = mesh.indices[t + 1], i2 = mesh.indices[t + 2];
+    if (i0 >= mesh.positions.size() || i1 >= mesh.positions.size() || i2 >= mesh.positions.size()) {
+      LogError("paint", "mesh index out of range in triangle " + std::to_string(t / 3) + "; triangle skipped");
+      continue;
+    }
+    const glm::vec3 p0 = mesh.positions[i0], p1 = mesh.positions[i1], p2 = mesh.positions[i2];
+    area += 0.5f * glm::length(glm::cross(p1 - p0, p2 - p0));
+    // Texel (x, y) has its centre at ((x + 0.5) / w, (y + 0.5) / h) in UV space.
+    const glm::vec2 a = mesh.uvs[i0] * glm::vec2(w, h) - 0.5f;
+    const glm::vec2 b = mesh.uvs[i1] * glm::vec2(w, h) - 0.5f;
+    const glm::vec2 c = mesh.uvs[i2] * glm::vec2(w, h) - 0.5f;
+    const float full = Edge(a, b, c);
+    if (std::fabs(full) < 1e-12f) continue;  // degenerate in UV space: covers no texel centre
+    const int x0 = std::max(0, int(std::ceil(std::min({a.x, b.x, c.x}))));
+    const int y0 = std::max(0, int(std::ceil(std::min({a.y, b.y, c.y}))));
+    const int x1 = std::min(desc.width - 1, int(std::floor(std::max({a.x, b.x, c.x}))));
+    const int y1 = std::min(desc.height - 1, int(std::floor(std::max({a.y, b.y, c.y}))));
+    const float inv = 1.0f / full;
+    glm::vec3 n0{0.0f}, n1{0.0f}, n2{0.0f};
+    if (hasNormals) {
+      n0 = mesh.normals[i0];
+      n1 = mesh.normals[i1];
+      n2 = mesh.normals[i2];
+    } else {
+      n0 = n1 = n2 = glm::normalize(glm::cross(p1 - p0, p2 - p0));
+    }
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        const glm::vec2 p{float(x), float(y)};
+        const float w0 = Edge(b, c, p) * inv, w1 = Edge(c, a, p) * inv, w2 = Edge(a, b, p) * inv;
+        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
+        int32_t& slot = map->pointOfTexel_[size_t(y) * size_t(desc.width) + size_t(x)];
+        if (slot >= 0) continue;  // shared edge or overlapping UVs: the first triangle keeps the texel
+        TexelPoint tp;
+        tp.position = p0 * w0 + p1 * w1 + p2 * w2;
+        glm::vec3 n = n0 * w0 + n1 * w1 + n2 * w2;
+        const float len = glm::length(n);
+        if (len > 1e-12f) n /= len;
+        tp.nx = PackNormal(n.x);
+        tp.ny = PackNormal(n.y);
+        tp.nz = PackNormal(n.z);
+        tp.x = uint16_t(x);
+        tp.y = uint16_t(y);
+        slot = int32_t(pts.size());
+        pts.push_back(tp);
+      }
+    }
+  }
+
+  // Gutter: each ring copies the point of an already mapped 4-neighbour into the uncovered texel.
+  for (int ring = 0; ring < desc.gutter; ++ring) {
+    const size_t before = pts.size();
+    std::vector<TexelPoint> added;
+    for (size_t i = 0; i < before; ++i) {
+      const TexelPoint src = pts[i];
+      const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+      for (int k = 0; k < 4; ++k) {
+        const int x = int(src.x) + dx[k], y = int(src.y) + dy[k];
+        if (x < 0 || y < 0 || x >= desc.width || y >= desc.height) continue;
+        int32_t& slot = map->pointOfTexel_[size_t(y) * size_t(desc.width) + size_t(x)];
+        if (slot >= 0) continue;
+        TexelPoint g = src;
+        g.x = uint16_t(x);
+        g.y = uint16_t(y);
+        g.gutter = 1;
+        slot = int32_t(pts.size() + added.size());
+        added.push_back(g);
+      }
+    }
+    if (added.empty()) break;
+    pts.insert(pts.end(), added.begin(), added.end());
+  }
+
+  map->BuildGrid(area, desc.texelsPerCell);
+  return map;
+}
+
+void TexelMap::BuildGrid(float surfaceArea, int texelsPerCell) {
+  dims_[0] = dims_[1] = dims_[2] = 1;
+  if (points_.empty()) {
+    cellStart_.assign(2, 0);
+    return;
+  }
+  boundsMin_ = boundsMax_ = points_[0].position;
+  for (const TexelPoint& p : points_) {
+    boundsMin_ = glm::min(boundsMin_, p.position);
+    boundsMax_ = glm::max(boundsMax_, p.position);
+  }
+  const glm::vec3 extent = boundsMax_ - boundsMin_;
+  // Texels per cell ~ cell area x texel density, for a surface passing through the cell.
+  const float perCell = float(texelsPerCell > 0 ? texelsPerCell : 128);
+  float cell = surfaceArea > 0.0f ? std::sqrt(perCell * surfaceArea / float(points_.size())) : 0.0f;
+  const float largest = std::max({extent.x, extent.y, extent.z});
+  if (!(cell > 0.0f)) cell = largest > 0.0f ? largest / 16.0f : 1.0f;
+  constexpr size_t kMaxCells = size_t(1) << 21;
+  for (;;) {
+    size_t total = 1;
+    for (int a = 0; a < 3; ++a) {
+      dims_[a] = std::clamp(int(extent[a] / cell) + 1, 1, 1024);
+      total *= size_t(dims_[a]);
+    }
+    if (total <= kMaxCells) break;
+    cell *= 1.25f;
+  }
+  cellSize_ = cell;
+
+  const size_t cells = size_t(dims_[0]) * size_t(dims_[1]) * size_t(dims_[2]);
+  auto cellOf = [&](const glm::vec3& p) {
+    size_t idx = 0;
+    size_t stride = 1;
+    for (int a = 0; a < 3; ++a) {
+      const int c = std::clamp(int((p[a] - boundsMin_[a]) / cellSize_), 0, dims_[a] - 1);
+      idx += size_t(c) * stride;
+      stride *= size_t(dims_[a]);
+    }
+    return idx;
+  };
+  // Counting sort of the points by cell, then re-point the texel lookup at the new order.
+  cellStart_.assign(cells + 1, 0);
+  std::vector<uint32_t> cellIndex(points_.size());
+  for (size_t i = 0; i < points_.size(); ++i) {
+    cellIndex[i] = uint32_t(cellOf(points_[i].position));
+    ++cellStart_[cellIndex[i] + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+  std::vector<uint32_t> cursor(cellStart_.begin(), cellStart_.end() - 1);
+  std::vector<TexelPoint> sorted(points_.size());
+  for (size_t i = 0; i < points_.size(); ++i) {
+    const uint32_t dst = cursor[cellIndex[i]]++;
+    sorted[dst] = points_[i];
+    pointOfTexel_[size_t(sorted[dst].y) * size_t(width_) + size_t(sorted[dst].x)] = int32_t(dst);
+  }
+  points_ = std::move(sorted);
+}
+
+bool TexelMap::CellRange(glm::vec3 lo, glm::vec3 hi, int c0[3], int c1[3]) const {
+  if (points_.empty()) return false;
+  for (int a = 0; a < 3; ++a) {
+    if (!(hi[a] >= boundsMin_[a] && lo[a] <= boundsMax_[a])) return false;  // also rejects NaN
+    c0[a] = std::clamp(int((lo[a] - boundsMin_[a]) / cellSize_), 0, dims_[a] - 1);
+    c1[a] = std::clamp(int((hi[a] - boundsMin_[a]) / cellSize_), 0, dims_[a] - 1);
+  }
+  return true;
+}
+
+std::shared_ptr<const TexelMap> TexelMapCache::Get(const std::shared_ptr<const MeshData>& mesh,
+                                                   const TexelMapDesc& desc) {
+  ENG_ASSERT(mesh != nullptr, "TexelMapCache::Get needs a mesh");
+  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                [](const Entry& e) { return e.mesh.expired() || e.map.expired(); }),
+                 entries_.end());
+  for (const Entry& e : entries_) {
+    if (e.meshPtr == mesh.get() && e.width == desc.width && e.height == desc.height &&
+        e.subMesh == desc.subMesh && e.gutter == desc.gutter) {
+      if (auto map = e.map.lock()) return map;
+    }
+  }
+  auto map = TexelMap::Build(*mesh, desc);
+  entries_.push_back(Entry{mesh, mesh.get(), desc.width, desc.height, desc.subMesh, desc.gutter, map});
+  return map;
+}
+
+}  // namespace eng

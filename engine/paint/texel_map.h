@@ -1,0 +1,101 @@
+#pragma once
+// Map from the texels of a texture to the surface points of a mesh, in the object's own space. Painting
+// happens in texture space: a brush asks which texels lie near it in 3D, so the map buckets the texel
+// points in a uniform grid and a brush visits only the cells its volume overlaps. Built once per
+// (mesh, sub-mesh, texture size) and shared through TexelMapCache.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/mesh_data.h"
+
+namespace eng {
+
+// One covered texel: its centre's position on the surface (object space), its coordinates in the
+// texture and the surface normal there, packed to 8 bits per axis.
+struct TexelPoint {
+  glm::vec3 position{0.0f};
+  uint16_t x = 0, y = 0;
+  int8_t nx = 0, ny = 0, nz = 0;
+  uint8_t gutter = 0;  // 1 for padding texels outside the UV islands (copies of an island neighbour)
+};
+
+struct TexelMapDesc {
+  int width = 0;          // texture size in texels; both must be in 1..65535
+  int height = 0;
+  int subMesh = -1;       // which sub-mesh (material slot) to map; -1 = every triangle
+  int gutter = 1;         // rings of padding texels around UV islands, so filtering at seams sees paint
+  int texelsPerCell = 0;  // grid density; 0 = 128 texels per cell on average
+};
+
+class TexelMap {
+ public:
+  // Rasterises every triangle of the chosen sub-mesh in UV space. Texels covered by two triangles
+  // (overlapping UVs) belong to the first one. A mesh without UVs maps no texels.
+  static std::shared_ptr<const TexelMap> Build(const MeshData& mesh, const TexelMapDesc& desc);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Mapped texels, grouped by grid cell. Valid for the map's lifetime.
+  const std::vector<TexelPoint>& points() const { return points_; }
+  size_t size() const { return points_.size(); }
+  // Index into points() of the texel (x, y), or -1 when the surface does not cover it.
+  int32_t PointAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+    return pointOfTexel_[size_t(y) * size_t(width_) + size_t(x)];
+  }
+  bool Covers(int x, int y) const { return PointAt(x, y) >= 0; }
+
+  glm::vec3 boundsMin() const { return boundsMin_; }
+  glm::vec3 boundsMax() const { return boundsMax_; }
+  float cellSize() const { return cellSize_; }
+
+  // Calls fn(const TexelPoint* begin, const TexelPoint* end) for runs of points whose grid cells
+  // overlap the object-space box [lo, hi]. Points outside the box may be included; the caller tests.
+  template <class Fn>
+  void ForEachRunInBox(glm::vec3 lo, glm::vec3 hi, Fn&& fn) const {
+    int c0[3], c1[3];
+    if (!CellRange(lo, hi, c0, c1)) return;
+    for (int z = c0[2]; z <= c1[2]; ++z) {
+      for (int y = c0[1]; y <= c1[1]; ++y) {
+        const size_t row = (size_t(z) * size_t(dims_[1]) + size_t(y)) * size_t(dims_[0]);
+        const uint32_t begin = cellStart_[row + size_t(c0[0])];
+        const uint32_t end = cellStart_[row + size_t(c1[0]) + 1];
+        if (begin != end) fn(points_.data() + begin, points_.data() + end);
+      }
+    }
+  }
+
+ private:
+  bool CellRange(glm::vec3 lo, glm::vec3 hi, int c0[3], int c1[3]) const;
+  void BuildGrid(float surfaceArea, int texelsPerCell);
+
+  int width_ = 0, height_ = 0;
+  std::vector<TexelPoint> points_;
+  std::vector<int32_t> pointOfTexel_;
+  glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
+  float cellSize_ = 1.0f;
+  int dims_[3] = {1, 1, 1};
+  std::vector<uint32_t> cellStart_;  // dims product + 1 entries; points of cell c are [start[c], start[c+1])
+};
+
+// Shares texel maps between paintable textures on the same mesh. Holds maps weakly: a map lives while
+// some surface uses it. Keyed by the mesh object itself, so a freed mesh never matches a new one.
+class TexelMapCache {
+ public:
+  // Returns the map for (mesh, desc), building it on first use.
+  std::shared_ptr<const TexelMap> Get(const std::shared_ptr<const MeshData>& mesh, const TexelMapDesc& desc);
+
+ private:
+  struct Entry {
+    std::weak_ptr<const MeshData> mesh;
+    const MeshData* meshPtr = nullptr;
+    int width = 0, height = 0, subMesh = -1, gutter = 0;
+    std::weak_ptr<const TexelMap> map;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace eng

@@ -1,0 +1,47 @@
+#pragma once
+// PNG encoding and decoding of CPU images (libpng). Encoding defaults to compression level 1 with the
+// UP filter: several times faster than libpng's defaults for a modest size cost, which matters when a
+// painted texture is baked while the game runs. Decoding accepts any colour type and bit depth and
+// always yields RGBA8 with rows bottom-up, as eng::Image stores them. Garbage input gives an error
+// result, never a crash and never a half-filled image.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/image.h"
+
+namespace eng {
+
+struct PngEncodeOptions {
+  int level = 1;         // zlib level 0..9; -1 = libpng's default level
+  bool upFilter = true;  // UP filter only; false = libpng's adaptive filter choice
+};
+
+// Result of EncodePng: bytes valid when ok; otherwise error says why.
+struct PngEncodeResult {
+  bool ok = false;
+  std::vector<uint8_t> bytes;
+  std::string error;
+};
+
+// Result of DecodePng: image valid (RGBA8, bottom-up) when ok; otherwise image is empty and error says why.
+struct PngDecodeResult {
+  bool ok = false;
+  Image image;
+  std::string error;
+};
+
+// Largest width or height, and largest pixel count, that DecodePng accepts; larger headers are
+// rejected before any pixel memory is allocated (a 30-byte file must not make us allocate gigabytes).
+inline constexpr int kPngMaxDimension = 8192;
+inline constexpr size_t kPngMaxPixels = size_t(4096) * 4096;
+
+// Encodes an RGBA8 image as a PNG file in memory. An empty image is an error.
+PngEncodeResult EncodePng(const Image& image, const PngEncodeOptions& options = {});
+
+// Decodes PNG file bytes. Any failure (not a PNG, truncated, corrupt, too large) gives ok = false.
+PngDecodeResult DecodePng(const uint8_t* data, size_t size);
+inline PngDecodeResult DecodePng(const std::vector<uint8_t>& bytes) { return DecodePng(bytes.data(), bytes.size()); }
+
+}  // namespace eng
