@@ -31,7 +31,7 @@ class Store {
     const char* schema =
         "PRAGMA journal_mode=WAL;"
         "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY, received_at TEXT NOT NULL,"
-        " event_name TEXT NOT NULL, properties TEXT NOT NULL);";
+        " event_name TEXT NOT NULL, properties TEXT NOT NULL, body TEXT NOT NULL);";
     char* message = nullptr;
     if (sqlite3_exec(db_, schema, nullptr, nullptr, &message) != SQLITE_OK) {
       *error = std::string("cannot create the events table: ") + (message ? message : "?");
@@ -39,8 +39,8 @@ class Store {
       return false;
     }
     if (sqlite3_prepare_v2(db_,
-                           "INSERT INTO events (received_at, event_name, properties)"
-                           " VALUES (strftime('%Y-%m-%dT%H:%M:%fZ','now'), ?1, ?2)",
+                           "INSERT INTO events (received_at, event_name, properties, body)"
+                           " VALUES (strftime('%Y-%m-%dT%H:%M:%fZ','now'), ?1, ?2, ?3)",
                            -1, &insert_, nullptr) != SQLITE_OK) {
       *error = std::string("cannot prepare the insert: ") + sqlite3_errmsg(db_);
       return false;
@@ -57,6 +57,7 @@ class Store {
     sqlite3_bind_text(insert_, 1, e.name.data(), static_cast<int>(e.name.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(insert_, 2, e.propertiesJson.data(), static_cast<int>(e.propertiesJson.size()),
                       SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert_, 3, e.body.data(), static_cast<int>(e.body.size()), SQLITE_TRANSIENT);
     const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
     sqlite3_reset(insert_);
     return ok;
@@ -108,7 +109,7 @@ std::optional<Event> ParseEvent(std::string_view plain, std::string* reason) {
       return std::nullopt;
     }
   }
-  return Event{name.get<std::string>(), params.dump()};
+  return Event{name.get<std::string>(), params.dump(), std::string(plain)};
 }
 
 int Run(const Options& options, const std::atomic<bool>& stop) {
@@ -132,7 +133,10 @@ int Run(const Options& options, const std::atomic<bool>& stop) {
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);
 
-  server.set_pre_routing_handler([&](const httplib::Request&, httplib::Response& res) {
+  // Faults hit the telemetry endpoint only, so a game can fetch its configuration from a collector
+  // whose event intake is broken.
+  server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+    if (req.path != eng::kTelemetryPath) return httplib::Server::HandlerResponse::Unhandled;
     if (options.delayMs > 0) Pause(options.delayMs, stop);
     if (options.failStatus > 0) {
       Reject(res, options.failStatus, "fault injected by --fail-status");

@@ -18,14 +18,15 @@ struct Options {
   std::string configPath;          // served at kConfigPath, read at every request; empty: 404
   std::string key;                 // shared AES key text (from the deployment settings, never the command line)
   std::string clientTag;           // expected "mainorigin" header value
-  int failStatus = 0;              // fault injection: answer every request with this status
-  int delayMs = 0;                 // fault injection: wait this long before answering
+  int failStatus = 0;              // fault injection: answer every event post with this status
+  int delayMs = 0;                 // fault injection: wait this long before answering an event post
 };
 
 // A stored event as the collector understood it.
 struct Event {
   std::string name;
   std::string propertiesJson;  // the custom_params object, compact JSON
+  std::string body;            // the decrypted text exactly as received
 };
 
 // Checks a decrypted body: one JSON object {"eventName": text, "custom_params": {text: text, ...}} with
