@@ -251,7 +251,7 @@ _WAVE = [(0.0, hexc("#0b3c91")), (0.45, hexc("#1565c0")), (0.75, hexc("#29b6f6")
 
 def waves(u, v):
     rows = 8
-    s = v * rows + 0.28 * math.sin(TAU * (3 * u)) + 0.12 * math.sin(TAU * (7 * u + 0.3 * v * rows))
+    s = v * rows + 0.28 * math.sin(TAU * (3 * u)) + 0.12 * math.sin(TAU * (7 * u + 2 * v))
     f = frac(s)
     col = ramp(_WAVE, f)
     px = rows / SIZE

@@ -19,9 +19,27 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from stickers import STICKERS  # noqa: E402
+from stickers import SOURCE_PACKAGE, SOURCE_VERSION, STICKERS  # noqa: E402
 
 SRC = os.path.join(HERE, "sources", "twemoji")
+CC_BY = os.path.join(HERE, "sources", "licenses", "CC-BY-4.0.txt")
+
+ATTRIBUTION = """Sticker artwork: Twemoji
+Copyright 2014-2021 Twitter, Inc and other contributors;
+Copyright 2022-present Jason Sofonia & Justine De Caires and other contributors.
+Graphics licensed under CC-BY 4.0 (https://creativecommons.org/licenses/by/4.0/).
+Taken from the npm package {package} {version} (Twemoji's SVG files).
+
+Changes made for this game: each SVG was scaled into a 256x256 canvas, given a
+white die-cut border with a thin grey rim, and rendered to PNG
+(tools/content/make_stickers.py).
+
+Files and the emoji they show (Unicode code point):
+{files}
+
+The licence text follows.
+
+"""
 SIZE = 256
 ART = 196  # the artwork's size inside the canvas; the rest is border and margin
 
@@ -83,6 +101,11 @@ def main(argv):
             subprocess.run(["rsvg-convert", "--width", str(SIZE), "--height", str(SIZE),
                             "--format", "png", "--output", out, wrapped], check=True)
             print("sticker %-16s -> %s" % (name, out))
+    with open(CC_BY, encoding="utf-8") as f:
+        licence = f.read()
+    files = "\n".join("  %s.png  U+%s" % (name, code.upper()) for name, code in STICKERS)
+    with open(os.path.join(out_dir, "LICENSE.txt"), "w", encoding="utf-8") as f:
+        f.write(ATTRIBUTION.format(package=SOURCE_PACKAGE, version=SOURCE_VERSION, files=files) + licence)
     return 0
 
 
