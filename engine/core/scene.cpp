@@ -109,6 +109,17 @@ void Scene::Destroy(GameObject& object) {
   destroyQueue_.push_back(object.handle());
 }
 
+void Scene::DestroyComponent(Component& c) {
+  if (c.destroyed_) return;
+  routines_.StopAll(&c);
+  MakeDead(c);
+  if (c.created_) c.OnDestroy();
+  c.destroyed_ = true;
+  routines_.StopAll(&c);
+  toStart_.erase(std::remove(toStart_.begin(), toStart_.end(), &c), toStart_.end());
+  componentQueue_.emplace_back(c.object_->handle(), &c);
+}
+
 void Scene::AddPhaseHook(FramePhase phase, std::function<void()> fn) {
   hooks_[size_t(phase)].push_back(std::move(fn));
 }
@@ -136,11 +147,11 @@ void Scene::OnAttached(Component& c) {
 }
 
 void Scene::MakeLive(Component& c) {
-  if (c.live_) return;
+  if (c.live_ || c.destroyed_) return;
   if (!c.created_) {
     c.created_ = true;
     c.OnCreate();
-    if (!c.enabled_ || !c.object_->activeInHierarchy()) return;
+    if (c.destroyed_ || !c.enabled_ || !c.object_->activeInHierarchy()) return;
   }
   c.live_ = true;
   if (iterating_ > 0) {
@@ -288,6 +299,13 @@ void Scene::Step(double dt) {
 }
 
 void Scene::ProcessDestroys() {
+  for (auto& [h, c] : componentQueue_) {
+    GameObject* o = Get(h);
+    if (!o) continue;
+    auto& list = o->components_;
+    list.erase(std::remove_if(list.begin(), list.end(), [c = c](const auto& p) { return p.get() == c; }), list.end());
+  }
+  componentQueue_.clear();
   // Destroy handlers may destroy more; keep going until the queue is empty.
   while (!destroyQueue_.empty()) {
     std::vector<ObjectHandle> batch;

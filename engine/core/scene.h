@@ -43,6 +43,9 @@ class Scene {
   GameObject& Instantiate(const GameObject& source, GameObject* parent);
   // Marks the object and its subtree for destruction at the end of the frame.
   void Destroy(GameObject& object);
+  // Removes one component: it is disabled and destroyed at once and freed at the end of the frame;
+  // its object stays.
+  void DestroyComponent(Component& component);
 
   GameObject* Get(ObjectHandle h) const;
   // Object by path from the root, "A/B/C"; null if there is none.
@@ -120,6 +123,7 @@ class Scene {
   int iterating_ = 0;
   bool needsCompact_ = false;
   std::vector<ObjectHandle> destroyQueue_;
+  std::vector<std::pair<ObjectHandle, Component*>> componentQueue_;
 
   Time time_;
   Input input_;

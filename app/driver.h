@@ -1,0 +1,53 @@
+#pragma once
+// The automation driver: one JSON command per line in, one JSON answer per line out. Every answer has
+// "ok"; a failed command answers "ok": false with an "error" text, and the driver goes on.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+namespace eng {
+class GameObject;
+class Scene;
+class Settings;
+}  // namespace eng
+
+namespace app {
+
+// What the driver can do beyond the scene itself; each hook is optional, and a command whose hook is
+// missing answers with an error saying what it needs.
+struct DriverHooks {
+  // Screen point (pixels, origin bottom-left) at which to press an interface control; an error text
+  // when the object is not a pressable control.
+  std::function<std::optional<glm::vec2>(eng::GameObject&, std::string& error)> pressPoint;
+  // Writes a PNG of the frame; false with an error text when it cannot.
+  std::function<bool(const std::string& out, std::string& error)> screenshot;
+  // Writes a PNG of a texture of an object's renderer (slot, property), or of its paint surface.
+  std::function<bool(eng::GameObject&, int slot, const std::string& property, const std::string& out,
+                     std::string& error)>
+      texture;
+};
+
+class Driver {
+ public:
+  Driver(eng::Scene& scene, eng::Settings& settings, double frameTime, DriverHooks hooks = {});
+
+  // Runs one command line and returns the answer line (without the newline).
+  std::string Handle(const std::string& line);
+  bool quitRequested() const { return quit_; }
+
+ private:
+  void Step(int frames);
+
+  eng::Scene& scene_;
+  eng::Settings& settings_;
+  double frameTime_;
+  DriverHooks hooks_;
+  bool quit_ = false;
+};
+
+// Reads commands from standard input until "quit" or end of input; answers on standard output.
+int RunDriverLoop(Driver& driver);
+
+}  // namespace app

@@ -1,0 +1,26 @@
+#pragma once
+// Command line of the workshop program.
+#include <optional>
+#include <string>
+
+namespace app {
+
+enum class DisplayMode { Window, Offscreen, Headless };
+
+struct Options {
+  bool drive = false;               // automation driver on standard input/output
+  std::optional<int> autoplay;      // serve N customers with the built-in player
+  std::string shotsDir;             // --shots DIR
+  DisplayMode display = DisplayMode::Window;
+  bool displayChosen = false;       // --window / --offscreen / --headless given
+  std::string dataDir;              // --data-dir: stored settings folder (default: the user's data folder)
+  double frameTime = 1.0 / 60.0;    // fixed frame time of driven and headless runs
+  int width = 1280, height = 720;
+  bool help = false;
+};
+
+// Parses argv; returns an error text for an unknown or malformed option.
+std::optional<std::string> ParseOptions(int argc, char** argv, Options& out);
+const char* UsageText();
+
+}  // namespace app

@@ -1,0 +1,123 @@
+#include "scene/scene_data.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace scene {
+namespace {
+
+using nlohmann::json;
+
+bool ReadVec3(const json& j, const char* key, glm::vec3& out, const std::string& origin) {
+  if (!j.contains(key)) return false;
+  const json& v = j[key];
+  if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
+    eng::LogError("scene", origin + ": '" + key + "' must be an array of 3 numbers; keeping the default");
+    return false;
+  }
+  out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  return true;
+}
+
+bool ReadVec4(const json& v, glm::vec4& out) {
+  if (!v.is_array() || v.size() != 4) return false;
+  for (const auto& e : v) {
+    if (!e.is_number()) return false;
+  }
+  out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+  return true;
+}
+
+}  // namespace
+
+SceneData ParseSceneData(const std::string& text, const std::string& origin) {
+  SceneData d;
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    eng::LogError("scene", origin + ": not a JSON object; using the built-in scene values");
+    return d;
+  }
+  if (j.contains("light") && j["light"].is_object()) {
+    const json& l = j["light"];
+    ReadVec3(l, "euler", d.lightEuler, origin);
+    if (l.contains("intensity") && l["intensity"].is_number()) d.lightIntensity = l["intensity"].get<float>();
+    if (l.contains("color")) ReadVec4(l["color"], d.lightColor);
+  }
+  if (j.contains("camera") && j["camera"].is_object()) {
+    const json& c = j["camera"];
+    ReadVec3(c, "position", d.cameraPosition, origin);
+    ReadVec3(c, "euler", d.cameraEuler, origin);
+    if (c.contains("fieldOfView") && c["fieldOfView"].is_number()) d.cameraFieldOfView = c["fieldOfView"].get<float>();
+  }
+  if (j.contains("controllers") && j["controllers"].is_object()) {
+    const char* names[3] = {"XBox", "Playstation", "NintendoSwitch"};
+    for (int i = 0; i < 3; ++i) {
+      if (!j["controllers"].contains(names[i])) continue;
+      const json& c = j["controllers"][names[i]];
+      if (!c.is_object()) continue;
+      ReadVec3(c, "shell", d.controllers[i].shell, origin);
+      ReadVec3(c, "base", d.controllers[i].base, origin);
+      ReadVec3(c, "end", d.controllers[i].end, origin);
+    }
+  }
+  if (j.contains("startController") && j["startController"].is_string()) {
+    const std::string s = j["startController"];
+    if (s == "XBox") d.startController = game::Controller::XBox;
+    else if (s == "Playstation") d.startController = game::Controller::Playstation;
+    else if (s == "NintendoSwitch") d.startController = game::Controller::NintendoSwitch;
+    else eng::LogError("scene", origin + ": unknown startController '" + s + "'");
+  }
+  if (j.contains("fireworks") && j["fireworks"].is_object() && j["fireworks"].contains("colors") &&
+      j["fireworks"]["colors"].is_array()) {
+    std::vector<glm::vec4> colors;
+    for (const auto& c : j["fireworks"]["colors"]) {
+      glm::vec4 v;
+      if (ReadVec4(c, v)) colors.push_back(v);
+    }
+    if (!colors.empty()) d.fireworkColors = colors;
+  }
+  if (j.contains("platform") && j["platform"].is_string()) {
+    const std::string p = j["platform"];
+    if (p == "Amazon") d.platform = game::Platform::Amazon;
+    else if (p == "Googleplay") d.platform = game::Platform::Googleplay;
+    else if (p == "iOS") d.platform = game::Platform::iOS;
+    else eng::LogError("scene", origin + ": unknown platform '" + p + "'");
+  }
+  return d;
+}
+
+SceneData LoadSceneData(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    eng::LogError("scene", "cannot open scene data '" + path + "'; using the built-in scene values");
+    return SceneData{};
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ParseSceneData(ss.str(), path);
+}
+
+std::string AssetRoot() {
+  namespace fs = std::filesystem;
+  if (const char* env = std::getenv("WORKSHOP_ASSETS")) return env;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
+      if (fs::exists(p / "assets" / "shaders", ec) || fs::exists(p / "scene" / "data", ec)) return p.string();
+    }
+  }
+#ifdef WORKSHOP_SOURCE_DIR
+  return WORKSHOP_SOURCE_DIR;
+#else
+  return fs::current_path(ec).string();
+#endif
+}
+
+}  // namespace scene

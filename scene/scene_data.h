@@ -1,0 +1,41 @@
+#pragma once
+// Scene values a designer tunes (markers, palettes, placements), read from scene/data/workshop.json at
+// start. A missing or broken file is logged and the built-in values below are used.
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "game/game_types.h"
+
+namespace scene {
+
+struct ControllerPlacement {
+  glm::vec3 shell{0.0f};
+  glm::vec3 base{0.0f};
+  glm::vec3 end{0.0f};
+};
+
+struct SceneData {
+  glm::vec3 lightEuler{158, 90, 90};
+  float lightIntensity = 1.0f;
+  glm::vec4 lightColor{1.0f};
+  glm::vec3 cameraPosition{0, 3, -7};
+  glm::vec3 cameraEuler{14, 0, 0};
+  float cameraFieldOfView = 50.0f;
+  ControllerPlacement controllers[3];
+  game::Controller startController = game::Controller::XBox;
+  std::vector<glm::vec4> fireworkColors{{1, 0.4f, 0.3f, 1}, {1, 0.85f, 0.25f, 1}, {0.35f, 0.75f, 1, 1}};
+  game::Platform platform = game::Platform::Googleplay;
+};
+
+// Parses scene data from JSON text; unknown keys are ignored, bad values keep the defaults (logged).
+SceneData ParseSceneData(const std::string& json, const std::string& origin);
+// Reads the file; a missing one gives the defaults with a log line.
+SceneData LoadSceneData(const std::string& path);
+// Folder of the shipped assets and scene data: $WORKSHOP_ASSETS, else found next to the program or
+// in the source tree.
+std::string AssetRoot();
+
+}  // namespace scene
