@@ -157,9 +157,11 @@ def carbon(u, v):
     bulge = math.sin(math.pi * across) ** 0.6
     streak = _FIBRE(u * (1 if horizontal else 8), v * (8 if horizontal else 1))
     sheen = 0.5 + 0.5 * math.cos(math.pi * (along - 0.5))
-    light = bulge * (0.55 + 0.45 * sheen) + 0.25 * streak
-    base = hexc("#0b0c10") if horizontal else hexc("#111319")
-    hi = hexc("#5c6a85") if horizontal else hexc("#7a849c")
+    # tows running one way catch more light than the other: that contrast is what reads as twill
+    gloss = 1.0 if horizontal else 0.62
+    light = gloss * bulge * (0.6 + 0.4 * sheen) + 0.14 * streak
+    base = hexc("#0a0b0e")
+    hi = hexc("#7d8aa6")
     return mix(base, hi, clamp01(light) ** 1.6)
 
 
