@@ -87,7 +87,9 @@ eng::Routine OurAnalytics::Send(std::string body) {
       .timeoutSeconds = timeoutSeconds,
   });
   ++postsStarted_;
-  co_await eng::WaitUntil{[request] { return request->done(); }};
+  // A named awaiter: GCC 12 mishandles lambda captures in a temporary awaiter of a co_await.
+  eng::WaitUntil finished{[request] { return request->done(); }};
+  co_await finished;
   // The answer is not used; failures end the post quietly.
   if (!request->error().empty())
     eng::LogDebug(kTag, "post ended without an answer: " + request->error());

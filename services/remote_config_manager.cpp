@@ -14,7 +14,6 @@ constexpr const char* kTag = "remote-config";
 RemoteConfigManager* RemoteConfigManager::Instance = nullptr;
 
 void RemoteConfigManager::OnCreate() {
-  ENG_ASSERT(settings != nullptr, "set RemoteConfigManager::settings before the scene build ends");
   if (Instance == nullptr)
     Instance = this;
   else if (Instance != this)
@@ -23,6 +22,7 @@ void RemoteConfigManager::OnCreate() {
     eng::LogInfo(kTag, "no remote-configuration client; the configuration is not fetched");
     return;
   }
+  ENG_ASSERT(settings != nullptr, "set RemoteConfigManager::settings along with remoteConfig");
   handler_ = remoteConfig->AddFetchHandler([this](eng::ConfigOrigin o, eng::FetchStatus s) { SetValues(o, s); });
   remoteConfig->Fetch({}, {});
 }
