@@ -1,0 +1,247 @@
+// End-to-end: the game's managers against the reference collector, started on 127.0.0.1 with a free port.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/platform/crypto.h"
+#include "engine/platform/settings.h"
+#include "engine/platform/web_request.h"
+#include "game/platform_manager.h"
+#include "services/our_analytics.h"
+#include "services/remote_config_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* kKey = "0123456789ABCDEF";
+constexpr const char* kClientTag = "WORKSHOP";
+
+// The collector as a child process; stopped with SIGTERM when the object goes.
+class Collector {
+ public:
+  Collector(const fs::path& dir, std::vector<std::string> extra = {}) {
+    const std::string binary = std::string(WORKSHOP_BINARY_DIR) + "/tools/collector/collector";
+    std::vector<std::string> args = {binary, "--port", "0", "--db", (dir / "events.sqlite").string(),
+                                     "--config", (dir / "config.json").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      setenv("WORKSHOP_TELEMETRY_KEY", kKey, 1);
+      setenv("WORKSHOP_CLIENT_TAG", kClientTag, 1);
+      setenv("WORKSHOP_CONFIG_DIR", dir.c_str(), 1);  // no developer deploy.json
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(binary.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    // Bounded wait for "collector listening on http://127.0.0.1:PORT".
+    std::string line;
+    pollfd p{out[0], POLLIN, 0};
+    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+      char buf[256];
+      const ssize_t n = read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      line.append(buf, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    const auto at = line.rfind(':');
+    if (line.rfind("collector listening on http://127.0.0.1:", 0) == 0 && at != std::string::npos)
+      base_ = line.substr(line.find("http://"), line.find('\n') - line.find("http://"));
+  }
+  ~Collector() { Stop(); }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  const std::string& base() const { return base_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string base_;
+};
+
+struct StoredEvent {
+  std::string name, properties, body;
+};
+
+std::vector<StoredEvent> ReadEvents(const fs::path& db) {
+  std::vector<StoredEvent> events;
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT event_name, properties, body FROM events ORDER BY id", -1, &st, nullptr) ==
+        SQLITE_OK) {
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        auto col = [&](int i) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, i))); };
+        events.push_back({col(0), col(1), col(2)});
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return events;
+}
+
+// One start of the game: a scene with the three managers, stepped on the real loop until the
+// configuration result was handled and every post it started has ended (bounded).
+struct StartResult {
+  int posts = 0;
+  std::string logEvent;
+  std::vector<double> frameMs;
+};
+
+StartResult StartGame(const fs::path& dir, const std::string& configUrl, const std::string& telemetryBase,
+                      double timeoutSeconds = 20.0) {
+  StartResult result;
+  auto store = eng::Settings::Open((dir / "settings.db").string());
+  eng::WebClient web;
+  eng::RemoteConfig config({.url = configUrl, .cachePath = (dir / "remote_config.json").string()}, web);
+  eng::Scene scene;
+  auto& obj = scene.CreateObject("Managers");
+  obj.AddComponent<game::PlatformManager>().platform = game::Platform::Googleplay;
+  auto& analytics = obj.AddComponent<OurAnalytics>();
+  analytics.link = telemetryBase + "/api/v1/analytics/event";
+  analytics.encryptionKey = kKey;
+  analytics.clientTag = kClientTag;
+  analytics.webClient = &web;
+  analytics.timeoutSeconds = timeoutSeconds;
+  auto& manager = obj.AddComponent<RemoteConfigManager>();
+  manager.settings = store.get();
+  manager.remoteConfig = &config;
+  scene.FinishBuild();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const auto t0 = std::chrono::steady_clock::now();
+    scene.Step(1.0 / 60);
+    result.frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    if (!config.fetching() && scene.routines().Count() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_FALSE(config.fetching());
+  EXPECT_EQ(scene.routines().Count(), 0u) << "a post routine did not end";
+  result.posts = analytics.postsStarted();
+  result.logEvent = store->GetString("LogEvent", "(absent)");
+  return result;
+}
+
+class CollectorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("collector_e2e_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    ServeConfig("{}");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void ServeConfig(const std::string& text) { std::ofstream(dir_ / "config.json", std::ios::trunc) << text; }
+  std::string ConfigUrl(const Collector& c) const { return c.base() + "/api/v1/config"; }
+  fs::path dir_;
+};
+
+TEST_F(CollectorTest, PostsTheVariantEventOncePerChangedName) {
+  Collector collector(dir_);
+  ASSERT_FALSE(collector.base().empty()) << "collector did not start";
+
+  // First start, no "googleplay_iap_key": D1 is stored and exactly one event arrives.
+  StartResult first = StartGame(dir_, ConfigUrl(collector), collector.base());
+  EXPECT_EQ(first.logEvent, "D1");
+  EXPECT_EQ(first.posts, 1);
+  std::vector<StoredEvent> events = ReadEvents(dir_ / "events.sqlite");
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].body, R"({"eventName":"EVENTNAME","custom_params":{"RemoveAdsBtn":"test"}})");
+  EXPECT_EQ(events[0].name, "EVENTNAME");
+
+  // Second start with the same configuration: nothing.
+  EXPECT_EQ(StartGame(dir_, ConfigUrl(collector), collector.base()).posts, 0);
+
+  // A changed name posts once.
+  ServeConfig(R"({"googleplay_iap_key":"D2","amazon_DesignerEvent":"A9"})");
+  StartResult changed = StartGame(dir_, ConfigUrl(collector), collector.base());
+  EXPECT_EQ(changed.posts, 1);
+  EXPECT_EQ(changed.logEvent, "D2");
+
+  // A failed fetch (broken document, then no server) posts nothing and keeps the stored name.
+  ServeConfig(R"({"googleplay_iap_key":"D3")");
+  EXPECT_EQ(StartGame(dir_, ConfigUrl(collector), collector.base()).posts, 0);
+  collector.Stop();
+  StartResult down = StartGame(dir_, ConfigUrl(collector), collector.base());
+  EXPECT_EQ(down.posts, 0);
+  EXPECT_EQ(down.logEvent, "D2");
+  EXPECT_EQ(ReadEvents(dir_ / "events.sqlite").size(), 2u);
+}
+
+TEST_F(CollectorTest, RefusesPostsWithTheWrongHeaderOrKey) {
+  Collector collector(dir_);
+  ASSERT_FALSE(collector.base().empty());
+  eng::WebClient web;
+  const std::string link = collector.base() + "/api/v1/analytics/event";
+  auto wrongTag = web.Post({.url = link, .body = "x", .contentType = "text/plain", .headers = {{"mainorigin", "OTHER"}}});
+  auto notBase64 = web.Post({.url = link, .body = "not base64!", .headers = {{"mainorigin", kClientTag}}});
+  auto wrongKey = web.Post({.url = link,
+                            .body = eng::Base64Encode(eng::AesEcbEncrypt("{}", "FEDCBA9876543210").bytes),
+                            .headers = {{"mainorigin", kClientTag}}});
+  auto notEvent = web.Post({.url = link,
+                            .body = eng::Base64Encode(eng::AesEcbEncrypt(R"({"eventName":"E"})", kKey).bytes),
+                            .headers = {{"mainorigin", kClientTag}}});
+  for (const auto& r : {wrongTag, notBase64, wrongKey, notEvent}) {
+    for (int i = 0; i < 5000 && !r->done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(r->status(), 400) << r->body();
+    EXPECT_FALSE(r->body().empty());
+  }
+  EXPECT_TRUE(ReadEvents(dir_ / "events.sqlite").empty());
+}
+
+TEST_F(CollectorTest, AFailingOrSlowCollectorEndsThePostQuietlyAndFramesGoOn) {
+  Collector config(dir_);  // healthy: serves the configuration
+  ASSERT_FALSE(config.base().empty());
+  struct Case {
+    const char* what;
+    std::vector<std::string> flags;
+  };
+  const Case cases[] = {{"answering 500", {"--fail-status", "500"}}, {"slow", {"--delay-ms", "3000"}}, {"stopped", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "settings.db");
+    const fs::path eventsDir = dir_ / c.what;
+    fs::create_directories(eventsDir);
+    Collector events(eventsDir, c.flags);
+    ASSERT_FALSE(events.base().empty());
+    const std::string base = events.base();
+    if (std::string(c.what) == "stopped") events.Stop();
+    StartResult r = StartGame(dir_, ConfigUrl(config), base, /*timeoutSeconds=*/0.5);
+    EXPECT_EQ(r.posts, 1);
+    EXPECT_EQ(r.logEvent, "D1");  // stored before the post, so the failed post is not repeated
+    EXPECT_TRUE(ReadEvents(eventsDir / "events.sqlite").empty());
+    std::vector<double> sorted = r.frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    // Figures only: the frame-time goal is checked by the benchmark.
+    std::printf("[ frames ] collector %s: %zu frames, median %.3f ms, longest %.3f ms\n", c.what, sorted.size(),
+                sorted[sorted.size() / 2], sorted.back());
+  }
+}
+
+}  // namespace
