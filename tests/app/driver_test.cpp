@@ -1,0 +1,103 @@
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/driver.h"
+#include "app/game_app.h"
+#include "engine/core/scene.h"
+#include "engine/platform/settings.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "driver_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir_);
+    app::Options o;
+    o.drive = true;
+    o.display = app::DisplayMode::Headless;
+    o.dataDir = dir_;
+    game_ = std::make_unique<app::GameApp>(o);
+    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), 1.0 / 60.0);
+  }
+  Json Send(const std::string& line) {
+    const std::string answer = driver_->Handle(line);
+    Json j = Json::parse(answer, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << answer;
+    EXPECT_TRUE(j.contains("ok")) << answer;
+    return j;
+  }
+  std::string dir_;
+  std::unique_ptr<app::GameApp> game_;
+  std::unique_ptr<app::Driver> driver_;
+};
+
+TEST_F(DriverTest, StateStepAndObjectAnswerWithTheGameAsItIs) {
+  Json s = Send(R"({"cmd":"state"})");
+  EXPECT_EQ(s["ok"], true);
+  EXPECT_EQ(s["gameState"], "SelectCharacter");
+  EXPECT_EQ(s["stage"], 0);
+  Json st = Send(R"({"cmd":"step","seconds":1.5})");
+  EXPECT_EQ(st["frame"], 90);
+  EXPECT_NEAR(st["time"].get<double>(), 1.5, 1e-9);
+  Json l = Send(R"({"cmd":"object","path":"Directional Light"})");
+  EXPECT_EQ(l["ok"], true);
+  EXPECT_EQ(l["components"], Json::array({"Light"}));
+  ASSERT_EQ(l["eulerAngles"].size(), 3u);
+  Json objects = Send(R"({"cmd":"objects"})");
+  const auto& paths = objects["objects"];
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "Controllers/XBox"), paths.end());
+  Send(R"({"cmd":"quit"})");
+  EXPECT_TRUE(driver_->quitRequested());
+}
+
+TEST_F(DriverTest, BadCommandsAnswerWithAnErrorAndTheDriverGoesOn) {
+  const char* bad[] = {
+      "{not json",
+      "[1,2]",
+      R"({"nocmd":1})",
+      R"({"cmd":"fly"})",
+      R"({"cmd":"object","path":"No/Such"})",
+      R"({"cmd":"object"})",
+      R"({"cmd":"step","frames":-3})",
+      R"({"cmd":"step","seconds":"soon"})",
+      R"({"cmd":"pointer","action":"wiggle","x":1,"y":2})",
+      R"({"cmd":"key","key":"Space","action":"hold"})",
+      R"({"cmd":"touch","action":"down","x":1,"y":2})",
+      R"({"cmd":"screenshot","out":"/tmp/x.png"})",
+  };
+  for (const char* line : bad) {
+    Json j = Send(line);
+    EXPECT_EQ(j["ok"], false) << line;
+    EXPECT_TRUE(j["error"].is_string() && !j["error"].get<std::string>().empty()) << line;
+  }
+  EXPECT_EQ(Send(R"({"cmd":"state"})")["ok"], true);
+}
+
+TEST_F(DriverTest, SettingsListsStoredValues) {
+  game_->settings().SetInt("Rated", 1);
+  Send(R"({"cmd":"step","frames":1})");
+  Json s = Send(R"({"cmd":"settings"})");
+  EXPECT_EQ(s["settings"]["Rated"], "1");
+}
+
+TEST_F(DriverTest, KeyTapIsSeenAsDownInOneFrameAndUpInTheNext) {
+  bool sawDown = false, sawUp = false;
+  eng::Scene& scene = game_->scene();
+  scene.AddPhaseHook(eng::FramePhase::Gestures, [&] {
+    sawDown |= scene.input().GetKeyDown("N");
+    sawUp |= scene.input().GetKeyUp("N");
+  });
+  EXPECT_EQ(Send(R"({"cmd":"key","key":"N","action":"tap"})")["ok"], true);
+  EXPECT_TRUE(sawDown);
+  EXPECT_TRUE(sawUp);
+}
+
+}  // namespace
