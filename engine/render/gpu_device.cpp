@@ -32,11 +32,24 @@ bool StartVideo(GpuMode mode, std::string& error) {
     }
   }
   if (mode == GpuMode::Offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  int status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  // The hint is process-wide: clear it so a later window request uses the real display again.
+  if (mode == GpuMode::Offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (status != 0) {
     if (mode == GpuMode::Window)
       error = std::string("no display: cannot open a window (") + SDL_GetError() + "); try --offscreen";
     else
       error = std::string("cannot start offscreen video (") + SDL_GetError() + ")";
+    return false;
+  }
+  // SDL falls back to its offscreen driver when no display answers; a window there is invisible, so
+  // window mode treats that as no display unless the user asked for that driver by name.
+  const char* chosen = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  bool headlessDriver = chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0);
+  if (mode == GpuMode::Window && headlessDriver && !(asked && std::strcmp(asked, chosen) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display: cannot open a window (no display server answered); try --offscreen";
     return false;
   }
   return true;

@@ -1,0 +1,194 @@
+// Drawing through a real GL ES context on the offscreen video driver, checked a few pixels at a time
+// (not a whole-image golden, which would break on every look tweak). Skipped where no offscreen
+// context can be made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/render/camera.h"
+#include "engine/render/gpu_device.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/primitives.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+namespace {
+
+constexpr int kW = 64, kH = 48;
+
+class OffscreenRender : public ::testing::Test {
+ protected:
+  static std::unique_ptr<GpuDevice>& Device() {
+    static std::unique_ptr<GpuDevice> device;
+    return device;
+  }
+  static void SetUpTestSuite() {
+    GpuDeviceResult r = GpuDevice::Create({.mode = GpuMode::Offscreen, .width = kW, .height = kH});
+    Device() = std::move(r.device);
+  }
+  static void TearDownTestSuite() { Device().reset(); }
+
+  void SetUp() override {
+    if (!Device()) GTEST_SKIP() << "no offscreen GL ES context on this machine";
+    renderer = std::make_unique<Renderer>(
+        scene, RendererDesc{.device = Device().get(), .shaderFolder = WORKSHOP_SOURCE_DIR "/assets/shaders"});
+    GameObject& camObj = scene.CreateObject("Main Camera");
+    camObj.transform().SetPosition({0, 0, -5});
+    camera = &camObj.AddComponent<Camera>();
+    camera->backgroundColor = {0, 0, 1, 1};
+  }
+
+  MeshRenderer& AddBox(const char* name, std::shared_ptr<Material> m, glm::vec3 pos = {0, 0, 0}) {
+    GameObject& o = scene.CreateObject(name);
+    o.transform().SetPosition(pos);
+    return o.AddComponent<MeshRenderer>(std::make_shared<Mesh>(MakeBox({2, 2, 2})), std::vector{m});
+  }
+
+  static std::shared_ptr<Material> Unlit(glm::vec4 color) {
+    auto m = std::make_shared<Material>("unlit");
+    m->SetColor(color);
+    return m;
+  }
+
+  Scene scene;
+  std::unique_ptr<Renderer> renderer;
+  Camera* camera = nullptr;
+};
+
+void ExpectPixel(const Image& img, int x, int y, Rgba8 want, int tolerance = 3) {
+  ASSERT_FALSE(img.Empty());
+  Rgba8 got = img.At(x, y);
+  EXPECT_NEAR(got.r, want.r, tolerance) << "at " << x << "," << y;
+  EXPECT_NEAR(got.g, want.g, tolerance) << "at " << x << "," << y;
+  EXPECT_NEAR(got.b, want.b, tolerance) << "at " << x << "," << y;
+}
+
+TEST_F(OffscreenRender, ABoxInFrontOfTheCameraCoversTheCentreAndTheBackgroundShowsAround) {
+  AddBox("Box", Unlit({1, 0, 0, 1}));
+  scene.FinishBuild();
+  scene.Step(1.0 / 60.0);
+  Image shot = renderer->Screenshot();
+  ASSERT_EQ(shot.width, kW);
+  ASSERT_EQ(shot.height, kH);
+  ExpectPixel(shot, kW / 2, kH / 2, {255, 0, 0, 255});
+  ExpectPixel(shot, 1, 1, {0, 0, 255, 255});
+  ExpectPixel(shot, kW - 2, kH - 2, {0, 0, 255, 255});
+  EXPECT_EQ(renderer->stats().meshes, 1u);
+}
+
+TEST_F(OffscreenRender, ScreenUpIsWorldUpAndScreenRightIsWorldRight) {
+  // A red box up and to the right, a green one down and to the left: the image must not be mirrored.
+  AddBox("Red", Unlit({1, 0, 0, 1}), {1.6f, 1.0f, 0});
+  AddBox("Green", Unlit({0, 1, 0, 1}), {-1.6f, -1.0f, 0});
+  auto& small = AddBox("Scale", Unlit({1, 1, 1, 1}));
+  small.gameObject().transform().SetLocalScale({0.1f, 0.1f, 0.1f});
+  scene.FinishBuild();
+  Image shot = renderer->Screenshot();
+  glm::vec3 red = camera->WorldToScreenPoint({1.6f, 1.0f, -1.0f});
+  glm::vec3 green = camera->WorldToScreenPoint({-1.6f, -1.0f, -1.0f});
+  ExpectPixel(shot, int(red.x), int(red.y), {255, 0, 0, 255});
+  ExpectPixel(shot, int(green.x), int(green.y), {0, 255, 0, 255});
+  EXPECT_GT(red.x, kW / 2);
+  EXPECT_GT(red.y, kH / 2);
+}
+
+TEST_F(OffscreenRender, TheLitSurfaceIsBrighterFacingTheLightAndMaterialColourTints) {
+  auto lit = std::make_shared<Material>("standard");
+  lit->SetColor({0.8f, 0.8f, 0.8f, 1});
+  AddBox("Box", lit);
+  GameObject& lightObj = scene.CreateObject("Light");
+  Light& light = lightObj.AddComponent<Light>();
+  scene.FinishBuild();
+  lightObj.transform().SetEulerAngles({0, 0, 0});  // shining along +Z: onto the face the camera sees
+  Image facing = renderer->Screenshot();
+  lightObj.transform().SetEulerAngles({0, 180, 0});  // from behind: ambient only
+  Image away = renderer->Screenshot();
+  int c = facing.At(kW / 2, kH / 2).r, a = away.At(kW / 2, kH / 2).r;
+  EXPECT_GT(c, a + 60) << "facing " << c << ", away " << a;
+  EXPECT_GT(a, 40) << "ambient keeps the unlit side from going black";
+  light.color = {1, 0, 0};
+  lightObj.transform().SetEulerAngles({0, 0, 0});
+  Image red = renderer->Screenshot();
+  EXPECT_GT(int(red.At(kW / 2, kH / 2).r), int(red.At(kW / 2, kH / 2).g) + 60);
+}
+
+TEST_F(OffscreenRender, InterfaceQuadsDrawOverTheSceneInOrderAndTextureUpdatesReachTheGpu) {
+  AddBox("Box", Unlit({1, 0, 0, 1}));
+  scene.FinishBuild();
+  auto tex = Texture::Create({.width = 4, .height = 4, .filter = TextureFilter::Nearest, .fill = {255, 255, 255, 255}});
+  renderer->interfaceQuads().Add({.min = {0, 0}, .max = {kW, kH}, .color = {1, 1, 1, 1}, .texture = tex.get()});
+  renderer->AddOverlaySource([](QuadBatch& out) {
+    out.Add({.min = {0, 0}, .max = {8, 8}, .color = {0, 1, 0, 1}});  // drawn after, so on top
+  });
+  Image first = renderer->Screenshot();
+  ExpectPixel(first, kW / 2, kH / 2, {255, 255, 255, 255});
+  ExpectPixel(first, 3, 3, {0, 255, 0, 255});
+
+  // Paint the top-right texel block black and upload only that rectangle.
+  tex->UpdateRect(2, 2, Image(2, 2, {0, 0, 0, 255}));
+  Image second = renderer->Screenshot();
+  ExpectPixel(second, kW - 4, kH - 4, {0, 0, 0, 255});
+  ExpectPixel(second, kW / 4, kH - 4, {255, 255, 255, 255});
+  EXPECT_TRUE(tex->dirtyRects().empty());
+  EXPECT_EQ(tex->uploadedBytes(), size_t(16 + 4) * 4) << "one full upload, then the 2 × 2 block";
+  EXPECT_EQ(renderer->stats().quads, 2u);
+}
+
+TEST_F(OffscreenRender, ParticlesShowAsBillboards) {
+  GameObject& o = scene.CreateObject("Sparks");
+  auto& ps = o.AddComponent<ParticleSystem>();
+  ps.settings.sizeMin = ps.settings.sizeMax = 3.0f;
+  ps.settings.speedMin = ps.settings.speedMax = 0.0f;
+  ps.startColor = {1, 1, 0, 1};
+  scene.FinishBuild();
+  ps.Emit(1);
+  Image shot = renderer->Screenshot();
+  ExpectPixel(shot, kW / 2, kH / 2, {255, 255, 0, 255}, 8);
+  ExpectPixel(shot, 1, 1, {0, 0, 255, 255});
+  EXPECT_EQ(renderer->stats().particles, 1u);
+}
+
+TEST_F(OffscreenRender, ABrokenShaderIsLoggedWithItsFileAndDrawsMagenta) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "render_test_shaders";
+  fs::create_directories(dir);
+  std::ofstream(dir / "broken.vert") << "#version 300 es\nvoid main() { gl_Position = vec4(0.0); }\n";
+  std::ofstream(dir / "broken.frag") << "#version 300 es\nthis is not glsl\n";
+  std::vector<std::string> lines;
+  SetLogSink([&](LogLevel, const char*, const std::string& m) { lines.push_back(m); });
+  Renderer own(scene, {.device = Device().get(), .shaderFolder = dir.string()});
+  auto m = std::make_shared<Material>("broken");
+  AddBox("Box", m);
+  scene.FinishBuild();
+  Image shot = own.Screenshot();
+  SetLogSink({});
+  ExpectPixel(shot, kW / 2, kH / 2, {255, 0, 255, 255});
+  bool named = false;
+  for (const auto& l : lines) named |= l.find("broken.frag") != std::string::npos;
+  EXPECT_TRUE(named) << "the log names the failing file";
+  fs::remove_all(dir);
+}
+
+TEST(GpuDeviceErrors, NoDisplayGivesAClearErrorNotACrash) {
+  // Without DISPLAY or WAYLAND_DISPLAY the window mode has nowhere to go.
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (display || wayland || driver) GTEST_SKIP() << "a display is configured here";
+  GpuDeviceResult r = GpuDevice::Create({.mode = GpuMode::Window});
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("--offscreen"), std::string::npos) << r.error;
+}
+
+}  // namespace
+}  // namespace eng
