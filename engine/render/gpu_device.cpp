@@ -148,6 +148,8 @@ Image GpuDevice::ReadPixels() const {
 
 void GpuDevice::Present() { SDL_GL_SwapWindow(window_); }
 
+void GpuDevice::Finish() const { glFinish(); }
+
 std::string GpuDevice::Describe() const {
   auto str = [](GLenum e) {
     const char* s = reinterpret_cast<const char*>(glGetString(e));

@@ -53,6 +53,8 @@ class GpuDevice {
   Image ReadPixels() const;
   // Shows the frame (swaps buffers).
   void Present();
+  // Waits until the GPU has finished every command issued so far (benchmarks, timing).
+  void Finish() const;
   // Vendor, renderer and version strings of the context, for the log.
   std::string Describe() const;
 
