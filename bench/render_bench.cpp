@@ -12,6 +12,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 
 namespace {
@@ -19,42 +20,49 @@ namespace {
 using namespace eng;
 
 // ~200 renderers in a small hierarchy, a few of them transparent or shadow casting, as the workshop has.
-void BM_BuildDrawList(benchmark::State& state) {
-  const int count = int(state.range(0));
+struct BenchScene {
   Scene scene;
-  GameObject& camObj = scene.CreateObject("Main Camera");
-  camObj.transform().SetPosition({0, 4, -8});
-  camObj.transform().SetEulerAngles({25, 0, 0});
-  Camera& camera = camObj.AddComponent<Camera>();
-  scene.CreateObject("Light").AddComponent<Light>();
-  auto mesh = std::make_shared<Mesh>(MakeBox({0.5f, 0.5f, 0.5f}));
-  std::vector<std::shared_ptr<Material>> materials;
-  for (int i = 0; i < 8; ++i) {
-    auto m = std::make_shared<Material>(i % 4 == 3 ? "mould" : "standard");
-    if (i % 4 == 3) m->blend = BlendMode::Alpha;
-    materials.push_back(m);
+  Camera* camera = nullptr;
+  explicit BenchScene(int count) {
+    GameObject& camObj = scene.CreateObject("Main Camera");
+    camObj.transform().SetPosition({0, 4, -8});
+    camObj.transform().SetEulerAngles({25, 0, 0});
+    camera = &camObj.AddComponent<Camera>();
+    scene.CreateObject("Light").AddComponent<Light>().gameObject().transform().SetEulerAngles({58, 30, 0});
+    auto mesh = std::make_shared<Mesh>(MakeBox({0.5f, 0.5f, 0.5f}));
+    std::vector<std::shared_ptr<Material>> materials;
+    for (int i = 0; i < 8; ++i) {
+      auto m = std::make_shared<Material>(i % 4 == 3 ? "mould" : "standard");
+      if (i % 4 == 3) m->blend = BlendMode::Alpha;
+      materials.push_back(m);
+    }
+    GameObject* group = nullptr;
+    for (int i = 0; i < count; ++i) {
+      if (i % 10 == 0) group = &scene.CreateObject("Group" + std::to_string(i / 10));
+      GameObject& o = scene.CreateObject("Part" + std::to_string(i), group);
+      o.transform().SetLocalPosition({float(i % 20) - 10.0f, 0.5f, float(i / 20) * 1.5f});
+      auto& mr = o.AddComponent<MeshRenderer>(mesh, std::vector{materials[size_t(i) % materials.size()]});
+      mr.castShadow = i % 5 == 0;
+    }
+    scene.FinishBuild();
   }
-  GameObject* group = nullptr;
-  for (int i = 0; i < count; ++i) {
-    if (i % 10 == 0) group = &scene.CreateObject("Group" + std::to_string(i / 10));
-    GameObject& o = scene.CreateObject("Part" + std::to_string(i), group);
-    o.transform().SetLocalPosition({float(i % 20) - 10.0f, 0.0f, float(i / 20) * 1.5f});
-    auto& mr = o.AddComponent<MeshRenderer>(mesh, std::vector{materials[size_t(i) % materials.size()]});
-    mr.castShadow = i % 5 == 0;
-  }
-  scene.FinishBuild();
+};
+
+void BM_BuildDrawList(benchmark::State& state) {
+  BenchScene bench(int(state.range(0)));
   DrawList list;
   for (auto _ : state) {
-    BuildDrawList(scene, camera, list);
+    BuildDrawList(bench.scene, *bench.camera, list);
     benchmark::DoNotOptimize(list.opaque.data());
   }
   state.counters["drawn"] = double(list.size());
 }
 BENCHMARK(BM_BuildDrawList)->Arg(200)->Unit(benchmark::kMicrosecond);
 
+// One offscreen 1280 × 720 context for every GL benchmark (GL calls go to the current context).
 GpuDevice* OffscreenDevice() {
   static std::unique_ptr<GpuDevice> device = [] {
-    return GpuDevice::Create({.mode = GpuMode::Offscreen, .width = 64, .height = 64}).device;
+    return GpuDevice::Create({.mode = GpuMode::Offscreen, .width = 1280, .height = 720}).device;
   }();
   return device.get();
 }
@@ -98,5 +106,25 @@ void BM_TextureUploadFull1024(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 1024 * 4);
 }
 BENCHMARK(BM_TextureUploadFull1024)->Unit(benchmark::kMicrosecond);
+
+// One full frame of the 200-object scene (meshes, shadows, transparent parts) at 1280 × 720 on the
+// software rasteriser: a figure to compare between changes, not a goal.
+void BM_RenderFrame720p(benchmark::State& state) {
+  GpuDevice* dev = OffscreenDevice();
+  if (!dev) {
+    state.SkipWithError("no offscreen GL context");
+    return;
+  }
+  BenchScene bench(200);
+  Renderer renderer(bench.scene, {.device = dev, .shaderFolder = WORKSHOP_SOURCE_DIR "/assets/shaders"});
+  renderer.RenderFrame();  // compile shaders and upload meshes outside the timing
+  dev->Finish();
+  for (auto _ : state) {
+    renderer.RenderFrame();
+    dev->Finish();
+  }
+  state.counters["drawCalls"] = double(renderer.stats().drawCalls);
+}
+BENCHMARK(BM_RenderFrame720p)->Unit(benchmark::kMillisecond);
 
 }  // namespace

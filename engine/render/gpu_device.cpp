@@ -148,6 +148,8 @@ Image GpuDevice::ReadPixels() const {
 
 void GpuDevice::Present() { SDL_GL_SwapWindow(window_); }
 
+void GpuDevice::MakeCurrent() const { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
+
 void GpuDevice::Finish() const { glFinish(); }
 
 std::string GpuDevice::Describe() const {

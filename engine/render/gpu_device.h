@@ -53,6 +53,9 @@ class GpuDevice {
   Image ReadPixels() const;
   // Shows the frame (swaps buffers).
   void Present();
+  // Makes this device's context current (the renderer does so before drawing, so several devices
+  // can live in one process).
+  void MakeCurrent() const;
   // Waits until the GPU has finished every command issued so far (benchmarks, timing).
   void Finish() const;
   // Vendor, renderer and version strings of the context, for the log.

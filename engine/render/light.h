@@ -13,9 +13,9 @@ class Scene;
 class Light : public Cloneable<Light> {
  public:
   glm::vec3 color{1.0f, 0.97f, 0.92f};
-  float intensity = 1.0f;
-  glm::vec3 ambientSky{0.46f, 0.45f, 0.48f};
-  glm::vec3 ambientGround{0.30f, 0.26f, 0.22f};
+  float intensity = 0.75f;  // bright plastic colours keep their hue under light + ambient
+  glm::vec3 ambientSky{0.42f, 0.42f, 0.45f};
+  glm::vec3 ambientGround{0.28f, 0.25f, 0.22f};
 
   // The scene's light: the first active, enabled light in scene order; null if none.
   static Light* Main(const Scene& scene);

@@ -189,6 +189,7 @@ Image Renderer::Screenshot() {
 void Renderer::Draw() {
   stats_ = RenderStats{};
   GpuDevice& dev = *device_;
+  dev.MakeCurrent();
   glm::ivec2 size = screenSize();
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
