@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -13,70 +14,71 @@
 namespace eng {
 namespace {
 
+#if defined(__GNUC__)
+#define PAINT_INLINE inline __attribute__((always_inline))
+#else
+#define PAINT_INLINE inline
+#endif
+
 inline uint8_t Byte(float v) { return uint8_t(std::min(255.0f, std::max(0.0f, v)) + 0.5f); }
 
-// Per-stamp writer: blends one texel, skips writes that change nothing, logs previews, marks tiles.
+// Strength 0..1 as a fixed-point weight 0..256, so full strength is exact.
+inline int Weight256(float a) { return int(std::min(1.0f, std::max(0.0f, a)) * 256.0f + 0.5f); }
+
+// d + (s - d) * w / 256, rounded; exact at w = 0 and w = 256.
+PAINT_INLINE int Lerp256(int d, int s, int w) { return d + (((s - d) * w + 128) >> 8); }
+
+// Per-stamp writer: blends texels in fixed point, skips writes that change nothing, logs previews,
+// marks tiles, lists touched texels. The blend mode is a template argument so each stamp loop is
+// compiled without per-texel mode branches.
 class TexelWriter {
  public:
   TexelWriter(PaintSurface& surface, const BlendSettings& blend, bool preview)
-      : access_(surface.BeginStamp(preview)), mode_(blend.mode), weights_(blend.weights),
-        unitWeights_(blend.weights == glm::vec4(1.0f)) {
+      : access_(surface.BeginStamp(preview)), mode_(blend.mode), surface_(&surface) {
+    unitWeights_ = blend.weights == glm::vec4(1.0f);
+    for (int c = 0; c < 4; ++c) weights_[c] = Weight256(blend.weights[c]);
     if (mode_ == BlendMode::Restore) {
       const Image* src = surface.source();
       if (src && src->width == surface.width() && src->height == surface.height()) sourcePixels_ = src->pixels.data();
-      surface_ = &surface;
-      restoreColor_ = surface.color();
+      const glm::vec4 c = surface.color();
+      for (int k = 0; k < 4; ++k) restoreColor_[k] = Weight256(c[k]);
     }
   }
 
   BlendMode mode() const { return mode_; }
   int written() const { return written_; }
 
-  // src is the brush colour in 0..255 (ignored by restore); a is the strength in 0..1.
-  inline void Blend(uint16_t x, uint16_t y, float sr, float sg, float sb, float sa, float a) {
+  // src: brush colour 0..255 (ignored by restore); w: strength 0..256.
+  template <BlendMode kMode>
+  PAINT_INLINE void Blend(uint16_t x, uint16_t y, Rgba8 src, int w) {
     const uint32_t idx = uint32_t(y) * uint32_t(access_.width) + x;
     const Rgba8 dst = access_.pixels[idx];
-    float r, g, b, al;
-    if (mode_ == BlendMode::AlphaBlend) {
-      const float inv = 1.0f - a;
+    Rgba8 out;
+    if constexpr (kMode == BlendMode::AlphaBlend) {
       if (dst.a == 255) {
-        r = dst.r + (sr - dst.r) * a;
-        g = dst.g + (sg - dst.g) * a;
-        b = dst.b + (sb - dst.b) * a;
-        al = 255.0f;
+        out = Rgba8{uint8_t(Lerp256(dst.r, src.r, w)), uint8_t(Lerp256(dst.g, src.g, w)),
+                    uint8_t(Lerp256(dst.b, src.b, w)), 255};
       } else {
-        // Non-premultiplied "over": the colour of a transparent texel does not tint the paint.
-        const float da = float(dst.a) * inv;
-        al = a * 255.0f + da;
-        if (al <= 0.0f) return;
-        const float k = 1.0f / al;
-        r = (sr * a * 255.0f + dst.r * da) * k;
-        g = (sg * a * 255.0f + dst.g * da) * k;
-        b = (sb * a * 255.0f + dst.b * da) * k;
+        out = OverTransparent(dst, src, float(w) * (1.0f / 256.0f));
+        if (out.a == 0 && dst.a == 0) return;
       }
     } else {
-      if (mode_ == BlendMode::Restore) {
+      if constexpr (kMode == BlendMode::Restore) {
         const Rgba8 s = sourcePixels_ ? sourcePixels_[idx] : surface_->SourceAt(x, y);
-        sr = s.r * restoreColor_.r;
-        sg = s.g * restoreColor_.g;
-        sb = s.b * restoreColor_.b;
-        sa = s.a * restoreColor_.a;
+        src = Rgba8{uint8_t((s.r * restoreColor_[0] + 128) >> 8), uint8_t((s.g * restoreColor_[1] + 128) >> 8),
+                    uint8_t((s.b * restoreColor_[2] + 128) >> 8), uint8_t((s.a * restoreColor_[3] + 128) >> 8)};
       }
-      r = dst.r + (sr - dst.r) * a;
-      g = dst.g + (sg - dst.g) * a;
-      b = dst.b + (sb - dst.b) * a;
-      al = dst.a + (sa - dst.a) * a;
+      out = Rgba8{uint8_t(Lerp256(dst.r, src.r, w)), uint8_t(Lerp256(dst.g, src.g, w)),
+                  uint8_t(Lerp256(dst.b, src.b, w)), uint8_t(Lerp256(dst.a, src.a, w))};
     }
     if (!unitWeights_) {
-      r = dst.r + (r - dst.r) * weights_.r;
-      g = dst.g + (g - dst.g) * weights_.g;
-      b = dst.b + (b - dst.b) * weights_.b;
-      al = dst.a + (al - dst.a) * weights_.a;
+      out = Rgba8{uint8_t(Lerp256(dst.r, out.r, weights_[0])), uint8_t(Lerp256(dst.g, out.g, weights_[1])),
+                  uint8_t(Lerp256(dst.b, out.b, weights_[2])), uint8_t(Lerp256(dst.a, out.a, weights_[3]))};
     }
-    Write(idx, x, y, Rgba8{Byte(r), Byte(g), Byte(b), Byte(al)});
+    Write(idx, x, y, out);
   }
 
-  inline void Write(uint32_t idx, uint16_t x, uint16_t y, Rgba8 value) {
+  PAINT_INLINE void Write(uint32_t idx, uint16_t x, uint16_t y, Rgba8 value) {
     Rgba8& px = access_.pixels[idx];
     if (px == value) return;
     if (access_.previewLog) access_.previewLog->emplace_back(idx, px);
@@ -86,18 +88,40 @@ class TexelWriter {
     ++written_;
   }
 
-  Rgba8 Read(uint32_t idx) const { return access_.pixels[idx]; }
-
  private:
+  // Non-premultiplied "over" onto a texel that is not opaque: a transparent texel's colour does not
+  // tint the paint.
+  static Rgba8 OverTransparent(Rgba8 dst, Rgba8 src, float a) {
+    const float da = float(dst.a) * (1.0f - a);
+    const float sa = a * 255.0f;
+    const float al = sa + da;
+    if (al <= 0.0f) return dst;
+    const float k = 1.0f / al;
+    return Rgba8{Byte((src.r * sa + dst.r * da) * k), Byte((src.g * sa + dst.g * da) * k),
+                 Byte((src.b * sa + dst.b * da) * k), Byte(al)};
+  }
+
   PaintSurface::WriteAccess access_;
   BlendMode mode_;
-  glm::vec4 weights_;
-  bool unitWeights_;
+  const PaintSurface* surface_;
+  bool unitWeights_ = true;
+  int weights_[4] = {256, 256, 256, 256};
   const Rgba8* sourcePixels_ = nullptr;
-  const PaintSurface* surface_ = nullptr;
-  glm::vec4 restoreColor_{1.0f};
+  int restoreColor_[4] = {256, 256, 256, 256};
   int written_ = 0;
 };
+
+// Runs fn with the blend mode as a compile-time constant.
+template <class Fn>
+void WithMode(BlendMode mode, Fn&& fn) {
+  switch (mode) {
+    case BlendMode::AlphaBlend: fn(std::integral_constant<BlendMode, BlendMode::AlphaBlend>{}); break;
+    case BlendMode::Restore: fn(std::integral_constant<BlendMode, BlendMode::Restore>{}); break;
+    case BlendMode::Replace: fn(std::integral_constant<BlendMode, BlendMode::Replace>{}); break;
+  }
+}
+
+inline Rgba8 ToRgba8(glm::vec4 c) { return Rgba8{Byte(c.r * 255.0f), Byte(c.g * 255.0f), Byte(c.b * 255.0f), Byte(c.a * 255.0f)}; }
 
 // The object's linear part, its inverse and translation; false for a degenerate (zero-scale) object.
 struct ObjectFrame {
@@ -139,7 +163,8 @@ inline float Falloff(float d2, float r2, float radius, float hardness) {
   return std::max(0.0f, (radius - d) / (radius - inner));
 }
 
-// Calls fn(point, d2) for every texel point within the world sphere.
+// Calls fn(point, d2) for every texel point within the world sphere. Cells whose bounding sphere
+// misses the brush are skipped whole.
 template <class Fn>
 void ForEachInSphere(const PaintTarget& target, const ObjectFrame& f, glm::vec3 c, float radius, Fn&& fn) {
   glm::vec3 lo, hi;
@@ -147,7 +172,13 @@ void ForEachInSphere(const PaintTarget& target, const ObjectFrame& f, glm::vec3 
   const float r2 = radius * radius;
   const glm::mat3 L = f.linear;
   const glm::vec3 off = f.translation - c;
-  target.map->ForEachRunInBox(lo, hi, [&](const TexelPoint* begin, const TexelPoint* end) {
+  // World radius of a cell's bounding sphere: half its diagonal, stretched by the largest scale.
+  const float stretch = std::max({glm::length(L[0]), glm::length(L[1]), glm::length(L[2])});
+  const float cellReach = 0.8660254f * target.map->cellSize() * stretch;
+  const float reach2 = (radius + cellReach) * (radius + cellReach);
+  target.map->ForEachCellInBox(lo, hi, [&](const TexelPoint* begin, const TexelPoint* end, glm::vec3 centre) {
+    const glm::vec3 dc = L * centre + off;
+    if (glm::dot(dc, dc) > reach2) return;
     for (const TexelPoint* p = begin; p != end; ++p) {
       const glm::vec3 d = L * p->position + off;
       const float d2 = glm::dot(d, d);
@@ -162,16 +193,21 @@ int PaintSphere(const PaintTarget& target, const SphereBrush& brush, glm::vec3 c
   if (!(brush.radius > 0.0f) || !(pressure > 0.0f) || !ValidTarget(target)) return 0;
   ObjectFrame f;
   if (!MakeFrame(target.localToWorld, &f)) return 0;
-  TexelWriter writer(*target.surface, brush.blend, false);
   const float radius = brush.radius, r2 = radius * radius;
   const float hardness = std::clamp(brush.hardness, 0.0f, 1.0f);
-  const float sr = brush.color.r * 255.0f, sg = brush.color.g * 255.0f, sb = brush.color.b * 255.0f;
-  const float sa = brush.color.a * 255.0f;
+  const Rgba8 color = ToRgba8(brush.color);
   // Alpha-blend paints by the brush alpha; restore and replace by the brush shape alone.
-  const float base = std::min(1.0f, pressure) * (brush.blend.mode == BlendMode::AlphaBlend ? std::clamp(brush.color.a, 0.0f, 1.0f) : 1.0f);
-  if (base <= 0.0f) return 0;
-  ForEachInSphere(target, f, c, radius, [&](const TexelPoint& p, float d2) {
-    writer.Blend(p.x, p.y, sr, sg, sb, sa, base * Falloff(d2, r2, radius, hardness));
+  const float base = std::min(1.0f, pressure) *
+                     (brush.blend.mode == BlendMode::AlphaBlend ? std::clamp(brush.color.a, 0.0f, 1.0f) : 1.0f);
+  const int fullWeight = Weight256(base);
+  if (fullWeight <= 0) return 0;
+  const float inner2 = hardness * radius * hardness * radius;
+  TexelWriter writer(*target.surface, brush.blend, false);
+  WithMode(brush.blend.mode, [&](auto mode) {
+    ForEachInSphere(target, f, c, radius, [&](const TexelPoint& p, float d2) {
+      const int w = d2 <= inner2 ? fullWeight : Weight256(base * Falloff(d2, r2, radius, hardness));
+      writer.Blend<decltype(mode)::value>(p.x, p.y, color, w);
+    });
   });
   return writer.written();
 }
@@ -220,40 +256,56 @@ int PaintDecal(const PaintTarget& target, const DecalBrush& brush, glm::vec3 poi
   const glm::vec3 m0 = B * (f.translation - point);
   // Facing test in object space: dot(N o_n, n) = dot(o_n, L^-1 n) for the normal matrix N = L^-T.
   const glm::vec3 facing = f.inverse * n;
+  const float stretch = std::max({glm::length(f.linear[0]), glm::length(f.linear[1]), glm::length(f.linear[2])});
+  const float cellReach = 0.8660254f * target.map->cellSize() * stretch;
 
   const Image* tex = brush.texture && !brush.texture->Empty() ? brush.texture.get() : nullptr;
   const float tw = tex ? float(tex->width) : 1.0f, th = tex ? float(tex->height) : 1.0f;
-  const float invW = 1.0f / brush.scale.x, invH = 1.0f / brush.scale.y;
-  const glm::vec4 tint = brush.color * 255.0f;
-  const float strength = std::min(1.0f, pressure);
+  // Texture coordinates straight from box coordinates: tx = lx * sx + ox.
+  const float sx = tw / brush.scale.x, ox = 0.5f * tw, sy = th / brush.scale.y, oy = 0.5f * th;
+  const Rgba8 tint = ToRgba8(brush.color);
+  const bool whiteTint = tint == Rgba8{255, 255, 255, 255};
+  const int pressure256 = Weight256(pressure);
+  if (pressure256 <= 0) return 0;
   const BlendMode blendMode = brush.blend.mode;
   TexelWriter writer(*target.surface, brush.blend, mode == StampMode::Preview);
 
-  target.map->ForEachRunInBox(lo, hi, [&](const TexelPoint* begin, const TexelPoint* end) {
-    for (const TexelPoint* p = begin; p != end; ++p) {
-      const glm::vec3 l = M * p->position + m0;
-      if (std::fabs(l.x) > half.x || std::fabs(l.y) > half.y || std::fabs(l.z) > half.z) continue;
-      if (float(p->nx) * facing.x + float(p->ny) * facing.y + float(p->nz) * facing.z <= 0.0f) continue;
-      float r = tint.r, g = tint.g, b = tint.b, a = tint.a;
-      float shape = 1.0f;  // the texture's own alpha: where a restore or replace lands
-      if (tex) {
-        const int tx = std::min(tex->width - 1, std::max(0, int((l.x * invW + 0.5f) * tw)));
-        const int ty = std::min(tex->height - 1, std::max(0, int((l.y * invH + 0.5f) * th)));
-        const Rgba8 s = tex->pixels[size_t(ty) * size_t(tex->width) + size_t(tx)];
-        r *= s.r * (1.0f / 255.0f);
-        g *= s.g * (1.0f / 255.0f);
-        b *= s.b * (1.0f / 255.0f);
-        shape = s.a * (1.0f / 255.0f);
-        a *= shape;
+  WithMode(blendMode, [&](auto modeTag) {
+    constexpr BlendMode kMode = decltype(modeTag)::value;
+    target.map->ForEachCellInBox(lo, hi, [&](const TexelPoint* begin, const TexelPoint* end, glm::vec3 centre) {
+      const glm::vec3 lc = M * centre + m0;
+      if (std::fabs(lc.x) > half.x + cellReach || std::fabs(lc.y) > half.y + cellReach ||
+          std::fabs(lc.z) > half.z + cellReach) {
+        return;
       }
-      // Alpha-blend paints by the decal's alpha; restore by the texture's shape (the brush colour plays
-      // no part); replace writes the whole box.
-      float k = strength;
-      if (blendMode == BlendMode::AlphaBlend) k *= a * (1.0f / 255.0f);
-      else if (blendMode == BlendMode::Restore) k *= shape;
-      if (k <= 0.0f) continue;
-      writer.Blend(p->x, p->y, r, g, b, a, std::min(1.0f, k));
-    }
+      for (const TexelPoint* p = begin; p != end; ++p) {
+        const glm::vec3 l = M * p->position + m0;
+        if (std::fabs(l.x) > half.x || std::fabs(l.y) > half.y || std::fabs(l.z) > half.z) continue;
+        if (float(p->nx) * facing.x + float(p->ny) * facing.y + float(p->nz) * facing.z <= 0.0f) continue;
+        Rgba8 c = tint;
+        int shape = 255;  // the texture's own alpha
+        if (tex) {
+          const int tx = std::min(tex->width - 1, std::max(0, int(l.x * sx + ox)));
+          const int ty = std::min(tex->height - 1, std::max(0, int(l.y * sy + oy)));
+          c = tex->pixels[size_t(ty) * size_t(tex->width) + size_t(tx)];
+          shape = c.a;
+          if (!whiteTint) {
+            c = Rgba8{uint8_t((c.r * tint.r + 127) / 255), uint8_t((c.g * tint.g + 127) / 255),
+                      uint8_t((c.b * tint.b + 127) / 255), uint8_t((c.a * tint.a + 127) / 255)};
+          }
+        }
+        // Alpha-blend paints by the decal's alpha; restore by the texture's own alpha (its shape;
+        // the brush colour plays no part); replace writes the whole box.
+        int w = pressure256;
+        if constexpr (kMode == BlendMode::AlphaBlend) {
+          w = (int(c.a) + (c.a >> 7)) * pressure256 >> 8;
+        } else if constexpr (kMode == BlendMode::Restore) {
+          w = (shape + (shape >> 7)) * pressure256 >> 8;
+        }
+        if (w <= 0) continue;
+        writer.Blend<kMode>(p->x, p->y, c, w);
+      }
+    });
   });
   return writer.written();
 }
@@ -295,9 +347,9 @@ int PaintSmear(const PaintTarget& target, const SmearBrush& brush, glm::vec3 fro
     return true;
   };
   const int x = nearest->x, y = nearest->y;
-  glm::vec3 here, a, b;
+  glm::vec3 here{0.0f}, a{0.0f}, b{0.0f};
   worldAt(x, y, &here);
-  glm::vec3 pu, pv;
+  glm::vec3 pu{0.0f}, pv{0.0f};
   if (worldAt(x + 1, y, &a)) pu = a - here;
   else if (worldAt(x - 1, y, &b)) pu = here - b;
   else return 0;
@@ -332,8 +384,9 @@ int PaintSmear(const PaintTarget& target, const SmearBrush& brush, glm::vec3 fro
   BlendSettings replace{BlendMode::Replace, glm::vec4(1.0f)};
   TexelWriter writer(*target.surface, replace, false);
   for (size_t i = 0; i < hits.size(); ++i) {
-    const glm::vec4& s = dragged[i];
-    writer.Blend(hits[i].x, hits[i].y, s.r, s.g, s.b, s.a, hits[i].weight);
+    const glm::vec4& c = dragged[i];
+    writer.Blend<BlendMode::Replace>(hits[i].x, hits[i].y, Rgba8{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)},
+                                     Weight256(hits[i].weight));
   }
   return writer.written();
 }

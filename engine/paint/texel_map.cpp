@@ -140,7 +140,7 @@ void TexelMap::BuildGrid(float surfaceArea, int texelsPerCell) {
   }
   const glm::vec3 extent = boundsMax_ - boundsMin_;
   // Texels per cell ~ cell area x texel density, for a surface passing through the cell.
-  const float perCell = float(texelsPerCell > 0 ? texelsPerCell : 128);
+  const float perCell = float(texelsPerCell > 0 ? texelsPerCell : 48);
   float cell = surfaceArea > 0.0f ? std::sqrt(perCell * surfaceArea / float(points_.size())) : 0.0f;
   const float largest = std::max({extent.x, extent.y, extent.z});
   if (!(cell > 0.0f)) cell = largest > 0.0f ? largest / 16.0f : 1.0f;

@@ -27,7 +27,7 @@ struct TexelMapDesc {
   int height = 0;
   int subMesh = -1;       // which sub-mesh (material slot) to map; -1 = every triangle
   int gutter = 1;         // rings of padding texels around UV islands, so filtering at seams sees paint
-  int texelsPerCell = 0;  // grid density; 0 = 128 texels per cell on average
+  int texelsPerCell = 0;  // grid density; 0 = 48 texels per cell on average
 };
 
 class TexelMap {
@@ -47,6 +47,25 @@ class TexelMap {
     return pointOfTexel_[size_t(y) * size_t(width_) + size_t(x)];
   }
   bool Covers(int x, int y) const { return PointAt(x, y) >= 0; }
+
+  // Calls fn(begin, end, cellCentre) for each non-empty cell overlapping the object-space box, so a
+  // brush can drop whole cells (half extent cellSize() / 2 on each axis) before testing texels.
+  template <class Fn>
+  void ForEachCellInBox(glm::vec3 lo, glm::vec3 hi, Fn&& fn) const {
+    int c0[3], c1[3];
+    if (!CellRange(lo, hi, c0, c1)) return;
+    for (int z = c0[2]; z <= c1[2]; ++z) {
+      for (int y = c0[1]; y <= c1[1]; ++y) {
+        const size_t row = (size_t(z) * size_t(dims_[1]) + size_t(y)) * size_t(dims_[0]);
+        for (int x = c0[0]; x <= c1[0]; ++x) {
+          const uint32_t begin = cellStart_[row + size_t(x)], end = cellStart_[row + size_t(x) + 1];
+          if (begin == end) continue;
+          const glm::vec3 centre = boundsMin_ + (glm::vec3(float(x), float(y), float(z)) + 0.5f) * cellSize_;
+          fn(points_.data() + begin, points_.data() + end, centre);
+        }
+      }
+    }
+  }
 
   glm::vec3 boundsMin() const { return boundsMin_; }
   glm::vec3 boundsMax() const { return boundsMax_; }
