@@ -158,9 +158,10 @@ void ShaderProgram::ApplyMaterial(GpuDevice& device, const Material& m, uint32_t
         break;
       }
       case GL_SAMPLER_2D: {
+        // Select the unit first: an upload inside Sync binds to the active unit.
+        glActiveTexture(GL_TEXTURE0 + GLenum(p.unit));
         const auto& t = m.GetTexture(p.name);
         GLuint name = t ? t->Sync(device) : whiteTexture;
-        glActiveTexture(GL_TEXTURE0 + GLenum(p.unit));
         glBindTexture(GL_TEXTURE_2D, name);
         break;
       }

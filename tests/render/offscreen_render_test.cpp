@@ -19,6 +19,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shader.h"
 #include "engine/render/texture.h"
 
 namespace eng {
@@ -177,6 +178,91 @@ TEST_F(OffscreenRender, ABrokenShaderIsLoggedWithItsFileAndDrawsMagenta) {
   for (const auto& l : lines) named |= l.find("broken.frag") != std::string::npos;
   EXPECT_TRUE(named) << "the log names the failing file";
   fs::remove_all(dir);
+}
+
+TEST_F(OffscreenRender, EveryShippedShaderCompilesAndLinks) {
+  namespace fs = std::filesystem;
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(WORKSHOP_SOURCE_DIR "/assets/shaders")) {
+    if (entry.path().extension() != ".vert") continue;
+    std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(renderer->shaders()->Get(*Device(), name).isFallback());
+    ++count;
+  }
+  EXPECT_GE(count, 7);
+}
+
+TEST_F(OffscreenRender, GameShadersReadTheirNamedProperties) {
+  // A 2 × 1 texture: left texel one value, right texel another; the box face spans both halves.
+  auto halves = [](Rgba8 left, Rgba8 right) {
+    Image img(2, 1);
+    img.At(0, 0) = left;
+    img.At(1, 0) = right;
+    return Texture::FromImage(img, {.filter = TextureFilter::Nearest, .wrap = TextureWrap::Clamp});
+  };
+  auto white = Texture::Create({.width = 1, .height = 1, .fill = {255, 255, 255, 255}});
+  struct Case {
+    const char* what;
+    std::shared_ptr<Material> material;
+    bool leftBackground, rightBackground;  // true: the box is cut away there, the blue background shows
+    bool rightRedder;                      // the right half shows more red than the left
+  };
+  auto liquid = [&](int masked) {
+    auto m = std::make_shared<Material>("liquid");
+    m->SetMainTexture(white);
+    m->SetTexture("_MainTex_2", halves({0, 0, 0, 0}, {255, 255, 255, 255}));  // the hole on the right
+    m->SetInt("_Masked", masked);
+    return m;
+  };
+  auto base = std::make_shared<Material>("base");
+  base->SetColor({0, 0, 1, 1});
+  base->SetTexture("_Icon", halves({0, 0, 0, 0}, {255, 0, 0, 255}));  // a red icon on the right
+  const Case cases[] = {
+      {"liquid unmasked shows the plain liquid", liquid(0), false, false, false},
+      {"liquid masked cuts the hole", liquid(1), false, true, false},
+      {"base shows the icon over the button colour", base, false, false, true},
+  };
+  GameObject& lightObj = scene.CreateObject("Light");
+  lightObj.AddComponent<Light>();
+  MeshRenderer& box = AddBox("Box", cases[0].material);
+  scene.FinishBuild();
+  // The face the camera sees spans uv x 0..1 from screen left to right; sample a quarter in from each side.
+  glm::vec3 l = camera->WorldToScreenPoint({-0.5f, 0, -1}), r = camera->WorldToScreenPoint({0.5f, 0, -1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    box.SetSharedMaterial(0, c.material);
+    Image shot = renderer->Screenshot();
+    Rgba8 left = shot.At(int(l.x), int(l.y)), right = shot.At(int(r.x), int(r.y));
+    auto isBackground = [](Rgba8 p) { return p.r < 5 && p.g < 5 && p.b > 250; };
+    EXPECT_EQ(isBackground(left), c.leftBackground);
+    EXPECT_EQ(isBackground(right), c.rightBackground);
+    if (c.rightRedder) {
+      EXPECT_GT(int(right.r), int(left.r) + 80);
+      EXPECT_GT(int(left.b), int(right.b) + 80) << "the button colour shows where the icon is clear";
+    }
+  }
+}
+
+TEST(NullRenderer, KeepsTheScreenSizeDrawsNothingAndRefusesScreenshots) {
+  Scene scene;
+  scene.CreateObject("Cam").AddComponent<Camera>();
+  scene.FinishBuild();
+  std::vector<std::string> lines;
+  SetLogSink([&](LogLevel, const char*, const std::string& m) { lines.push_back(m); });
+  {
+    Renderer renderer(scene, {.screenSize = {1024, 768}});
+    EXPECT_FALSE(renderer.hasGpu());
+    EXPECT_EQ(scene.GetService<Renderer>(), &renderer);
+    EXPECT_EQ(Camera::Main(scene)->screenSize(), glm::ivec2(1024, 768));
+    scene.Step(1.0 / 60.0);
+    EXPECT_TRUE(renderer.Screenshot().Empty());
+  }
+  EXPECT_EQ(scene.GetService<Renderer>(), nullptr);
+  scene.Step(1.0 / 60.0);  // the render hook of the destroyed renderer stays quiet
+  SetLogSink({});
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("--offscreen"), std::string::npos);
 }
 
 TEST(GpuDeviceErrors, NoDisplayGivesAClearErrorNotACrash) {
