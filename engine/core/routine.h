@@ -5,7 +5,8 @@
 //   co_await WaitSeconds{0.25};   // the first frame whose game time reaches now + 0.25 s
 //   co_await NextFrame{};         // the routine phase of the next frame
 //   co_await EndOfFrame{};        // after this frame's rendering
-//   co_await WaitUntil{pred};     // the first routine phase in which pred() is true
+//   WaitUntil ready{pred};        // the first routine phase in which pred() is true; name it first,
+//   co_await ready;               //   a temporary condition is refused (see await_transform below)
 // Prefer member coroutines over capturing lambdas: a lambda's captures die with the lambda object.
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,19 @@ class RoutineScheduler;
 
 enum class RoutineWait { None, Seconds, NextFrame, EndOfFrame, Until };
 
+// Wait requests. Each is turned into the routine's wait by the promise's await_transform, while the
+// request is certainly alive (some compilers end temporaries in a co_await expression early), so the
+// awaiter that actually suspends holds nothing.
+struct WaitSeconds {
+  double seconds;
+};
+struct NextFrame {};
+struct EndOfFrame {};
+struct WaitUntil {
+  std::function<bool()> predicate;
+};
+
+
 class Routine {
  public:
   struct promise_type {
@@ -33,6 +47,37 @@ class Routine {
     coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+
+    coro::suspend_always await_transform(const WaitSeconds& w) {
+      wait = RoutineWait::Seconds;
+      seconds = w.seconds;
+      return {};
+    }
+    coro::suspend_always await_transform(const NextFrame&) {
+      wait = RoutineWait::NextFrame;
+      return {};
+    }
+    coro::suspend_always await_transform(const EndOfFrame&) {
+      wait = RoutineWait::EndOfFrame;
+      return {};
+    }
+    // A predicate already true does not suspend.
+    struct MaybeSuspend {
+      bool ready;
+      bool await_ready() const noexcept { return ready; }
+      void await_suspend(coro::coroutine_handle<>) const noexcept {}
+      void await_resume() const noexcept {}
+    };
+    MaybeSuspend await_transform(WaitUntil& w) {
+      if (!w.predicate || w.predicate()) return {true};
+      wait = RoutineWait::Until;
+      until = std::move(w.predicate);
+      return {false};
+    }
+    // GCC 12 keeps temporaries of a co_await expression that owns heap state (a std::function with
+    // captures) off the coroutine frame, so they are garbage after the suspension. Name the condition
+    // first: `eng::WaitUntil ready{[r] { return r->done(); }}; co_await ready;`.
+    MaybeSuspend await_transform(WaitUntil&& w) = delete;
   };
   using Handle = coro::coroutine_handle<promise_type>;
 
@@ -53,38 +98,6 @@ class Routine {
 
  private:
   Handle handle_;
-};
-
-struct WaitSeconds {
-  double seconds;
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept {
-    h.promise().wait = RoutineWait::Seconds;
-    h.promise().seconds = seconds;
-  }
-  void await_resume() const noexcept {}
-};
-
-struct NextFrame {
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = RoutineWait::NextFrame; }
-  void await_resume() const noexcept {}
-};
-
-struct EndOfFrame {
-  bool await_ready() const noexcept { return false; }
-  void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = RoutineWait::EndOfFrame; }
-  void await_resume() const noexcept {}
-};
-
-struct WaitUntil {
-  std::function<bool()> predicate;
-  bool await_ready() const { return predicate && predicate(); }
-  void await_suspend(Routine::Handle h) {
-    h.promise().wait = RoutineWait::Until;
-    h.promise().until = std::move(predicate);
-  }
-  void await_resume() const noexcept {}
 };
 
 // Runs the routines of one scene. Owned by the Scene; components reach it through StartRoutine.

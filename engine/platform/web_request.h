@@ -1,7 +1,7 @@
 #pragma once
 // HTTP(S) requests that never block a frame. A WebClient owns one worker thread that drives every
 // transfer through libcurl's multi interface, so several requests are in flight at once. The main loop
-// polls `done()` (typically from a routine: co_await eng::WaitUntil{[r] { return r->done(); }}) and then
+// polls `done()` (typically from a routine: `eng::WaitUntil ready{[r] { return r->done(); }}; co_await ready;`) and then
 // reads the result. TLS peers and host names are always verified.
 #include <atomic>
 #include <memory>

@@ -32,6 +32,6 @@ class SceneTest : public ::testing::Test {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) scene.Step(kDt);
   }
+  std::vector<std::string> log;  // declared first: components still write to it while the scene goes away
   eng::Scene scene;
-  std::vector<std::string> log;
 };

@@ -20,7 +20,8 @@ class Waiter : public eng::Component {
     marks.push_back(double(scene().time().frameCount));
   }
   eng::Routine Until(const bool* flag) {
-    co_await eng::WaitUntil{[flag] { return *flag; }};
+    eng::WaitUntil set{[flag] { return *flag; }};
+    co_await set;
     marks.push_back(double(scene().time().frameCount));
   }
 };
@@ -89,4 +90,30 @@ TEST_F(RoutineTest, StopRoutineStopsOnlyThatOne) {
   w->StopRoutine(a);
   EXPECT_FALSE(scene.routines().IsRunning(a));
   EXPECT_EQ(scene.routines().Count(), 1u);
+}
+
+namespace {
+// A condition whose capture owns heap state: it must survive from the co_await until it is checked.
+class Holder : public eng::Component {
+ public:
+  int resumed = 0;
+  eng::Routine WaitOnShared(std::shared_ptr<bool> flag) {
+    eng::WaitUntil ready{[flag] { return *flag; }};
+    co_await ready;
+    ++resumed;
+  }
+};
+}  // namespace
+
+TEST_F(SceneTest, AConditionCapturingSharedStateIsKeptAliveUntilItHolds) {
+  auto& h = scene.CreateObject("H").AddComponent<Holder>();
+  scene.FinishBuild();
+  auto flag = std::make_shared<bool>(false);
+  h.StartRoutine(h.WaitOnShared(flag));
+  Frames(3);
+  EXPECT_EQ(flag.use_count(), 3) << "ours, the routine parameter's, and the waiting condition's";
+  *flag = true;
+  Frames(1);
+  EXPECT_EQ(h.resumed, 1);
+  EXPECT_EQ(flag.use_count(), 1);
 }
