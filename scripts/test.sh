@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+python3 tools/content/check.py >/dev/null || { python3 tools/content/check.py | grep -v '^ok'; exit 1; }
 jobs=$(nproc)
 cmake --preset ci
 cmake --build --preset ci -j"$jobs"
