@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <fstream>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -9,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/platform/png_codec.h"
 #include "engine/render/camera.h"
 #include "engine/render/detail/gl.h"
 #include "engine/render/detail/vertex_layout.h"
@@ -184,6 +186,24 @@ Image Renderer::Screenshot() {
   }
   Draw();
   return device_->ReadPixels();
+}
+
+bool Renderer::SaveScreenshot(const std::string& path, std::string* error) {
+  auto fail = [&](std::string why) {
+    LogError(kTag, "screenshot '" + path + "' not written: " + why);
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (!device_) return fail("a screenshot needs a renderer: run with --offscreen or --window");
+  Image shot = Screenshot();
+  PngEncodeResult png = EncodePng(shot);
+  if (!png.ok) return fail(png.error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return fail("cannot open the file for writing");
+  out.write(reinterpret_cast<const char*>(png.bytes.data()), std::streamsize(png.bytes.size()));
+  out.close();
+  if (!out) return fail("writing the file failed");
+  return true;
 }
 
 void Renderer::Draw() {

@@ -68,6 +68,9 @@ class Renderer {
   // Draws the current state and reads it back, without showing it. Null backend: an empty image and a
   // log line saying a renderer is needed.
   Image Screenshot();
+  // Screenshot encoded as PNG and written to `path`. False (with the reason logged and in *error) when
+  // there is no GPU, encoding fails or the file cannot be written.
+  bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
 
   const RenderStats& stats() const { return stats_; }
   const DrawList& lastDrawList() const { return drawList_; }

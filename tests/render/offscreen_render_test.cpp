@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/platform/png_codec.h"
 #include "engine/render/camera.h"
 #include "engine/render/gpu_device.h"
 #include "engine/render/light.h"
@@ -85,6 +87,23 @@ TEST_F(OffscreenRender, ABoxInFrontOfTheCameraCoversTheCentreAndTheBackgroundSho
   ExpectPixel(shot, 1, 1, {0, 0, 255, 255});
   ExpectPixel(shot, kW - 2, kH - 2, {0, 0, 255, 255});
   EXPECT_EQ(renderer->stats().meshes, 1u);
+}
+
+TEST_F(OffscreenRender, SaveScreenshotWritesAPngOfTheFrameAndReportsAnUnwritablePath) {
+  AddBox("Box", Unlit({1, 0, 0, 1}));
+  scene.FinishBuild();
+  std::string path = (std::filesystem::temp_directory_path() / "render_test_shot.png").string();
+  ASSERT_TRUE(renderer->SaveScreenshot(path));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  PngDecodeResult png = DecodePng(bytes);
+  ASSERT_TRUE(png.ok) << png.error;
+  EXPECT_EQ(png.image.width, kW);
+  ExpectPixel(png.image, kW / 2, kH / 2, {255, 0, 0, 255});
+  std::filesystem::remove(path);
+  std::string error;
+  EXPECT_FALSE(renderer->SaveScreenshot("/nonexistent/folder/shot.png", &error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST_F(OffscreenRender, ScreenUpIsWorldUpAndScreenRightIsWorldRight) {
