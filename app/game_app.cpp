@@ -1,46 +1,111 @@
 #include "app/game_app.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 
 #include "app/driver.h"
+#include "app/event_pump.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/user_dirs.h"
+#include "engine/render/gpu_device.h"
+#include "engine/render/renderer.h"
 #include "scene/workshop_scene.h"
 
 namespace app {
 
 GameApp::GameApp(const Options& options) : options_(options) {
   const std::string dataDir = options.dataDir.empty() ? eng::UserDataDir() : options.dataDir;
+  const std::string root = scene::AssetRoot();
   settings_ = eng::Settings::Open(dataDir + "/settings.db");
   audio_ = std::make_unique<eng::AudioSystem>(options.display == DisplayMode::Headless || options.drive);
+
+  if (options.display != DisplayMode::Headless) {
+    eng::GpuDeviceResult gpu = eng::GpuDevice::Create(
+        {.mode = options.display == DisplayMode::Offscreen ? eng::GpuMode::Offscreen : eng::GpuMode::Window,
+         .width = options.width,
+         .height = options.height});
+    if (!gpu.ok()) {
+      error_ = gpu.error;
+      return;
+    }
+    gpu_ = std::move(gpu.device);
+  }
+
+  physics_ = std::make_unique<eng::PhysicsWorld>();
   scene_ = std::make_unique<eng::Scene>(/*seed=*/1);
+  scene_->SetService(physics_.get());
+  // The renderer hooks the Render phase; engine worlds that must run before it in that phase (the
+  // painting kit's texture uploads) are made before it.
+  renderer_ = std::make_unique<eng::Renderer>(
+      *scene_, eng::RendererDesc{.device = gpu_.get(),
+                                 .shaderFolder = root + "/assets/shaders",
+                                 .screenSize = {options.width, options.height}});
   eng::Settings* settings = settings_.get();
   // The frame's setting changes are committed once, after everything else in the frame.
   scene_->AddPhaseHook(eng::FramePhase::AfterDestroy, [settings] { settings->EndFrame(); });
-  scene::BuildWorkshop(*scene_, {.settings = settings_.get(), .audio = audio_.get(), .assetRoot = scene::AssetRoot()});
+  scene::BuildWorkshop(*scene_, {.settings = settings_.get(), .audio = audio_.get(), .assetRoot = root});
 }
 
 GameApp::~GameApp() {
-  scene_.reset();  // components may still write settings while they are torn down
+  // The renderer goes before the scene it draws; the scene (whose components may still write
+  // settings and release GPU textures) before the device and the store.
+  renderer_.reset();
+  scene_.reset();
+  physics_.reset();
+  gpu_.reset();
   if (settings_) settings_->Save();
 }
 
 void GameApp::Step() { scene_->Step(options_.frameTime); }
 
+int GameApp::RunWindow() {
+  SDL_Window* window = gpu_ ? gpu_->window() : nullptr;
+  if (window) SDL_StartTextInput();
+  uint64_t last = SDL_GetPerformanceCounter();
+  const double freq = double(SDL_GetPerformanceFrequency());
+  for (;;) {
+    const PumpResult events = PumpEvents(window, scene_->input());
+    if (events.quit) break;
+    const uint64_t now = SDL_GetPerformanceCounter();
+    double dt = double(now - last) / freq;
+    last = now;
+    if (dt > 0.1) dt = 0.1;  // a stall (window drag, breakpoint) must not jump the game
+    if (dt <= 0.0) dt = 1e-4;
+    scene_->Step(dt);
+  }
+  return 0;
+}
+
 int RunGame(const Options& options) {
-  if (options.display != DisplayMode::Headless) {
-    eng::LogError("app", "this build has no renderer yet: run with --headless or --drive");
+  GameApp game(options);
+  if (!game.ok()) {
+    std::fprintf(stderr, "workshop: %s\n", game.error().c_str());
     return 1;
   }
-  GameApp game(options);
   if (options.drive) {
-    Driver driver(game.scene(), game.settings(), options.frameTime);
+    DriverHooks hooks;
+    eng::Renderer* renderer = &game.renderer();
+    hooks.screenshot = [renderer](const std::string& out, std::string& error) {
+      if (!renderer->hasGpu()) {
+        error = "'screenshot' needs a renderer: start with --offscreen or --window";
+        return false;
+      }
+      return renderer->SaveScreenshot(out, &error);
+    };
+    Driver driver(game.scene(), game.settings(), options.frameTime, std::move(hooks));
     return RunDriverLoop(driver);
   }
-  eng::LogError("app", "nothing to do headless without --drive or --autoplay");
+  if (options.autoplay) {
+    std::fprintf(stderr, "workshop: --autoplay is not available in this build yet\n");
+    return 2;
+  }
+  if (options.display == DisplayMode::Window) return game.RunWindow();
+  std::fprintf(stderr, "workshop: without a window, use --drive (or --autoplay)\n");
   return 2;
 }
 

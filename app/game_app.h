@@ -1,12 +1,17 @@
 #pragma once
-// Owns everything one run of the game needs — stored settings, audio, the scene — in the order they
-// must outlive each other, and runs the chosen loop (window, driver or autoplay).
+// Owns everything one run of the game needs — stored settings, audio, the GPU, the engine's worlds,
+// the scene — in the order they must outlive each other, and runs the chosen loop (window, driver or
+// autoplay).
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 
 namespace eng {
 class AudioSystem;
+class GpuDevice;
+class PhysicsWorld;
+class Renderer;
 class Scene;
 class Settings;
 }  // namespace eng
@@ -15,23 +20,34 @@ namespace app {
 
 class GameApp {
  public:
-  // Opens the stored settings and builds the workshop. Never fails on bad data: broken files are
-  // logged and replaced by defaults.
+  // Opens the stored settings, the display the options ask for, and builds the workshop. Never fails
+  // on bad data: broken files are logged and replaced by defaults. Check ok() for the display.
   explicit GameApp(const Options& options);
   ~GameApp();
   GameApp(const GameApp&) = delete;
   GameApp& operator=(const GameApp&) = delete;
 
+  // False when a window or offscreen context was asked for and could not be made (see error()).
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
   eng::Scene& scene() { return *scene_; }
   eng::Settings& settings() { return *settings_; }
-  // Runs one fixed-time frame.
+  eng::Renderer& renderer() { return *renderer_; }
+  // Runs one frame of the fixed frame time.
   void Step();
+  // Runs the window until it is closed: real frame times, clamped to 0.1 s.
+  int RunWindow();
 
  private:
   Options options_;
+  std::string error_;
   std::unique_ptr<eng::Settings> settings_;
   std::unique_ptr<eng::AudioSystem> audio_;
+  std::unique_ptr<eng::GpuDevice> gpu_;
+  std::unique_ptr<eng::PhysicsWorld> physics_;
   std::unique_ptr<eng::Scene> scene_;
+  std::unique_ptr<eng::Renderer> renderer_;
 };
 
 // Runs the program as the options say; returns the process exit code.
