@@ -63,7 +63,7 @@ bool ClipPlayer::Play(std::string_view name) {
 
 bool ClipPlayer::Play() {
   if (clips.empty()) {
-    LogError("ui", "'" + gameObject().Path() + "' has no clips to play");
+    LogError("ui", "no clips to play on '" + gameObject().Path() + "'");
     return false;
   }
   return Play(defaultClip.empty() ? std::string_view(clips.front().name) : std::string_view(defaultClip));
