@@ -41,6 +41,17 @@ void RectTransform::SetSizeDelta(glm::vec2 d) {
   Relayout();
 }
 
+void RectTransform::DriveLayout(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+                                glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
+  anchorMin_ = anchorMin;
+  anchorMax_ = anchorMax;
+  pivot_ = pivot;
+  anchoredPosition_ = anchoredPosition;
+  sizeDelta_ = sizeDelta;
+  // The transform may have moved since the last layout; the drive wins, so forget that move.
+  if (laidOut_) lastLocal_ = glm::vec2(transform().localPosition());
+}
+
 void RectTransform::SetWidth(float w) {
   const float span = (anchorMax_.x - anchorMin_.x) * parentRect_.size().x;
   SetSizeDelta({w - span, sizeDelta_.y});

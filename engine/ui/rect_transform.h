@@ -65,6 +65,10 @@ class RectTransform : public Cloneable<RectTransform, UiPart> {
   // empty rectangle at its origin).
   virtual void Relayout();
   bool laidOut() const { return laidOut_; }
+  // Sets every layout input at once without laying out (a layout component drives this element and
+  // the interface pass lays it out next).
+  void DriveLayout(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 anchoredPosition,
+                   glm::vec2 sizeDelta);
 
  protected:
   friend class UiSystem;

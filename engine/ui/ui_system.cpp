@@ -12,6 +12,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/grid_layout.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"
 
@@ -128,6 +129,7 @@ void UiSystem::Visit(GameObject& object, const UiRect& parentRect, int parent, G
   n.parent = parent;
   n.firstGraphic = uint32_t(graphics_.size());
   RectTransform* rt = nullptr;
+  const GridLayout* grid = nullptr;
   for (const auto& c : object.components()) {
     auto* part = dynamic_cast<UiPart*>(c.get());
     if (!part) continue;
@@ -149,7 +151,9 @@ void UiSystem::Visit(GameObject& object, const UiRect& parentRect, int parent, G
       case UiPartKind::Selectable:
         if (part->enabled() && !n.control) n.control = static_cast<Selectable*>(part);
         break;
-      case UiPartKind::Other: break;
+      case UiPartKind::Other:
+        if (!grid && part->enabled()) grid = dynamic_cast<const GridLayout*>(part);
+        break;
     }
   }
   n.graphicCount = uint32_t(graphics_.size()) - n.firstGraphic;
@@ -161,6 +165,7 @@ void UiSystem::Visit(GameObject& object, const UiRect& parentRect, int parent, G
   if (rt && !root) rt->Apply(parentRect);
   // An object without a rect counts as an empty rectangle at its own position.
   const UiRect own = rt ? rt->rect() : UiRect{};
+  if (grid && rt) grid->Arrange(*rt);
   n.pivot = glm::vec2(object.transform().position());
   const glm::vec2 a = n.pivot + own.min * n.scale;
   const glm::vec2 b = n.pivot + own.max * n.scale;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "engine/core/transform.h"
+#include "engine/ui/grid_layout.h"
 #include "ui_fixture.h"
 
 using eng::RectDesc;
@@ -147,4 +148,22 @@ TEST_F(UiTest, ScaledElementsScaleTheirChildrenOnScreen) {
   EXPECT_NEAR(r.min.x, 590, 1e-3);
   EXPECT_NEAR(r.min.y, 310, 1e-3);
   EXPECT_NEAR(r.max.x, 615, 1e-3);
+}
+
+TEST_F(UiTest, AGridLayoutPlacesActiveChildrenInRowsFromTheTopLeft) {
+  auto& picker = Element("Picker", Corner({0, 0}, {400, 300}));
+  auto& grid = picker.AddComponent<eng::GridLayout>();
+  grid.cellSize = {100, 50};
+  grid.spacing = {10, 10};
+  grid.padding = {5, 5};
+  std::vector<eng::GameObject*> entries;
+  for (int i = 0; i < 5; ++i) entries.push_back(&Element("E" + std::to_string(i), RectDesc{}, &picker));
+  entries[1]->SetActive(false);  // hidden entries leave no gap
+  scene.FinishBuild();
+  ui.Layout();
+  auto rectOf = [](eng::GameObject* o) { return o->GetComponent<eng::RectTransform>()->ScreenRect(); };
+  ExpectRect(rectOf(entries[0]), {5, 245}, {105, 295}, "first cell");
+  ExpectRect(rectOf(entries[2]), {115, 245}, {215, 295}, "second cell");
+  ExpectRect(rectOf(entries[3]), {225, 245}, {325, 295}, "third cell");
+  ExpectRect(rectOf(entries[4]), {5, 185}, {105, 235}, "second row");
 }
