@@ -98,6 +98,8 @@ void UiSystem::UnregisterCanvas(Canvas& canvas) {
 void UiSystem::Layout() { Walk(); }
 
 void UiSystem::Walk() {
+  // A renderer unregisters its service when it goes; never read one that has.
+  if (renderer_ && scene_.GetService<Renderer>() != renderer_) renderer_ = nullptr;
   if (followRenderer_ && renderer_) {
     const glm::ivec2 s = renderer_->screenSize();
     if (s.x > 0 && s.y > 0) screen_ = s;

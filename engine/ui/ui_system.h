@@ -50,8 +50,8 @@ class UiSystem {
   float dpi() const { return dpi_; }
 
   // Hands the interface quads to `renderer` at every draw (done at once when the scene already has a
-  // Renderer service, else at the first frame that finds one). The renderer must outlive this system
-  // or stop drawing first.
+  // Renderer service, else at the first frame that finds one). A renderer that goes away first (it
+  // unregisters its service) is dropped at the next layout.
   void AttachRenderer(Renderer& renderer);
 
   // A font from the font folder (or a path with a '/'), loaded once; null and one log line if missing.

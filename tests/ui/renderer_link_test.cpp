@@ -20,3 +20,18 @@ TEST(UiRendererLink, TheInterfaceFollowsTheRenderersScreen) {
   scene.Step(1.0 / 60.0);
   EXPECT_EQ(canvas.ScreenRect().max, glm::vec2(600, 800));
 }
+
+TEST(UiRendererLink, ARendererDestroyedFirstIsDroppedAndTheLastScreenKept) {
+  eng::Scene scene;
+  eng::UiSystem ui(scene, TestUiDesc({0, 0}));
+  scene.CreateObject("Canvas").AddComponent<eng::Canvas>();
+  scene.FinishBuild();
+  {
+    eng::RendererDesc rd;
+    rd.screenSize = {640, 480};
+    eng::Renderer renderer(scene, rd);
+    scene.Step(1.0 / 60.0);
+  }
+  scene.Step(1.0 / 60.0);
+  EXPECT_EQ(ui.screenSize(), glm::ivec2(640, 480));
+}
