@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -62,8 +63,27 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
       const json& c = j["controllers"][names[i]];
       if (!c.is_object()) continue;
       ReadVec3(c, "shell", d.controllers[i].shell, origin);
-      ReadVec3(c, "base", d.controllers[i].base, origin);
       ReadVec3(c, "end", d.controllers[i].end, origin);
+    }
+  }
+  for (auto [key, target] : {std::pair<const char*, Placement*>{"counter", &d.counter}, {"bench", &d.bench},
+                              {"couch", &d.couch}}) {
+    if (!j.contains(key) || !j[key].is_object()) continue;
+    ReadVec3(j[key], "position", target->position, origin);
+    ReadVec3(j[key], "euler", target->euler, origin);
+  }
+  if (j.contains("customers") && j["customers"].is_object()) {
+    const json& c = j["customers"];
+    ReadVec3(c, "euler", d.customerEuler, origin);
+    if (c.contains("positions") && c["positions"].is_array()) {
+      std::vector<glm::vec3> ps;
+      for (const auto& p : c["positions"]) {
+        json wrap = {{"p", p}};
+        glm::vec3 v;
+        if (ReadVec3(wrap, "p", v, origin)) ps.push_back(v);
+      }
+      if (ps.size() >= 4) d.customerPositions = ps;
+      else eng::LogError("scene", origin + ": customers.positions needs at least four places; keeping the default");
     }
   }
   if (j.contains("startController") && j["startController"].is_string()) {

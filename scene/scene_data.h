@@ -11,10 +11,15 @@
 
 namespace scene {
 
+// Where a controller's shell (its base sits at the same origin) and its finished model stand.
 struct ControllerPlacement {
-  glm::vec3 shell{0.0f};
-  glm::vec3 base{0.0f};
-  glm::vec3 end{0.0f};
+  glm::vec3 shell{0.0f, 1.35f, 0.0f};
+  glm::vec3 end{0.0f, 1.35f, 6.0f};
+};
+
+struct Placement {
+  glm::vec3 position{0.0f};
+  glm::vec3 euler{0.0f};
 };
 
 struct SceneData {
@@ -25,6 +30,11 @@ struct SceneData {
   glm::vec3 cameraEuler{14, 0, 0};
   float cameraFieldOfView = 50.0f;
   ControllerPlacement controllers[3];
+  Placement counter;
+  Placement bench{{4.2f, 0, 1.2f}, {0, 90, 0}};
+  Placement couch{{-3.4f, 0, 3.7f}, {0, 0, 0}};
+  std::vector<glm::vec3> customerPositions{{0.3f, 0, 1.2f}, {0.75f, 0, 2.05f}, {1.2f, 0, 2.9f}, {1.65f, 0, 3.75f}};
+  glm::vec3 customerEuler{0, 90, 0};
   game::Controller startController = game::Controller::XBox;
   std::vector<glm::vec4> fireworkColors{{1, 0.4f, 0.3f, 1}, {1, 0.85f, 0.25f, 1}, {0.35f, 0.75f, 1, 1}};
   game::Platform platform = game::Platform::Googleplay;

@@ -13,6 +13,13 @@
 #include "game/placeholder_stage.h"
 #include "game/platform_manager.h"
 #include "game/stage_selector.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "scene/customer_rig.h"
+#include "scene/model_objects.h"
+#include "scene/models/controllers.h"
+#include "scene/models/props.h"
+#include "scene/models/room.h"
 
 namespace scene {
 namespace {
@@ -37,6 +44,102 @@ GameObject& Place(eng::Scene& s, const char* name, GameObject* parent, const glm
   GameObject& o = s.CreateObject(name, parent);
   o.transform().SetPosition(pos);
   return o;
+}
+
+
+void Orient(GameObject& o, const Placement& p) {
+  o.transform().SetPosition(p.position);
+  o.transform().SetEulerAngles(p.euler);
+}
+
+// The room, the counter the customers come to, the bench with the dip bowl, the couch, and the tools
+// parked at their stations.
+void BuildRoom(eng::Scene& s, const SceneData& data) {
+  namespace m = models;
+  GameObject& room = s.CreateObject("Room");
+  AddModel(s, "Floor", &room, m::BuildFloor());
+  AddModel(s, "Walls", &room, m::BuildWalls());
+  AddModel(s, "Shelves", &room, m::BuildShelves());
+  AddModel(s, "Decorations", &room, m::BuildDecorations());
+  Orient(AddModel(s, "Counter", &room, m::BuildCounter(), {.collider = true}), data.counter);
+  Orient(AddModel(s, "Couch", &room, m::BuildCouch(), {.castShadow = true, .shadowPlaneY = 0.005f}), data.couch);
+
+  GameObject& bench = AddModel(s, "Bench", &room, m::BuildCounter(), {.collider = true});
+  Orient(bench, data.bench);
+  const glm::vec3 benchTop = data.bench.position + glm::vec3(0, 1.05f, 0);
+  GameObject& bowl = AddModel(s, "Bowl", &room, m::BuildBowl());
+  bowl.transform().SetPosition(benchTop);
+  GameObject& liquid = AddModel(s, "Liquid", &bowl, m::BuildLiquid(), {.shader = "liquid", .collider = true});
+  liquid.transform().SetLocalPosition({0, m::GetBowlLayout().liquidHeight, 0});
+
+  GameObject& tools = s.CreateObject("Tools");
+  AddModel(s, "Dropper", &tools, m::BuildDropper()).transform().SetPosition(benchTop + glm::vec3(-0.2f, 1.4f, -1.8f));
+  GameObject& stirrer = AddModel(s, "Stirrer", &tools, m::BuildStirrer());
+  stirrer.transform().SetPosition(benchTop + glm::vec3(-0.35f, 0.0f, 1.75f));
+  stirrer.transform().SetEulerAngles({0, 0, 70});
+  AddModel(s, "Dipper", &tools, m::BuildDipper()).transform().SetPosition(benchTop + glm::vec3(0, 2.2f, 0));
+  AddModel(s, "Spray Can", &tools, m::BuildSprayCan()).transform().SetPosition({-1.75f, 1.05f, 0.1f});
+  GameObject& scraper = AddModel(s, "Scraper", &tools, m::BuildScraper());
+  scraper.transform().SetPosition({1.45f, 1.08f, -0.15f});
+  scraper.transform().SetEulerAngles({90, 20, 0});
+}
+
+// Shells, bases and finished models of the three controllers; only the current model's shell and base
+// are shown. The base's first material carries the button colour and icon sheet.
+void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& gm) {
+  namespace m = models;
+  GameObject& controllers = s.CreateObject("Controllers");
+  GameObject& finished = s.CreateObject("Finished");
+  GameObject* shells[3];
+  GameObject* bases[3];
+  GameObject* ends[3];
+  eng::MeshRenderer* endBases[3];
+  for (int i = 0; i < 3; ++i) {
+    const auto model = m::ControllerModel(i);
+    const std::string name = m::ControllerModelName(model);
+    shells[i] = &AddModel(s, name, &controllers, m::BuildShell(model),
+                          {.collider = true, .castShadow = true, .shadowPlaneY = 1.055f});
+    shells[i]->transform().SetPosition(data.controllers[i].shell);
+    bases[i] = &AddModel(s, name + " Base", &controllers, m::BuildBase(model), {.castShadow = true, .shadowPlaneY = 1.055f});
+    bases[i]->transform().SetPosition(data.controllers[i].shell);
+    bases[i]->GetComponent<eng::MeshRenderer>()->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
+    // The finished model: shell and base as two children, so the base's material can be set alone.
+    ends[i] = &s.CreateObject(name + " End", &finished);
+    ends[i]->transform().SetPosition(data.controllers[i].end);
+    AddModel(s, "Shell", ends[i], m::BuildShell(model));
+    GameObject& endBase = AddModel(s, "Base", ends[i], m::BuildBase(model));
+    endBases[i] = endBase.GetComponent<eng::MeshRenderer>();
+    endBases[i]->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
+    ends[i]->SetActive(false);
+  }
+  gm.xBox = shells[0];
+  gm.playStation = shells[1];
+  gm.nSwitch = shells[2];
+  gm.xBoxBase = bases[0];
+  gm.playStationBase = bases[1];
+  gm.nSwitchBase = bases[2];
+  gm.xboxEnd1 = ends[0];
+  gm.playStationEnd1 = ends[1];
+  gm.nSwitchEnd1 = ends[2];
+  gm.xboxEndBaseMat = endBases[0];
+  gm.playstationEndBaseMat = endBases[1];
+  gm.nswitchEndBaseMat = endBases[2];
+  gm.controller = data.startController;
+  for (int i = 0; i < 3; ++i) {
+    const bool on = int(data.startController) == i;
+    shells[i]->SetActive(on);
+    bases[i]->SetActive(on);
+  }
+}
+
+// The four customers in their queue places.
+void BuildCustomers(eng::Scene& s, const SceneData& data) {
+  GameObject& customers = s.CreateObject("Customers");
+  for (int i = 0; i < models::kCustomerCount; ++i) {
+    GameObject& c = AddCustomer(s, "Customer " + std::to_string(i + 1), &customers, i);
+    c.transform().SetPosition(data.customerPositions[size_t(i)]);
+    c.transform().SetEulerAngles(data.customerEuler);
+  }
 }
 
 }  // namespace
@@ -84,34 +187,9 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   cam.transform().SetEulerAngles(data.cameraEuler);
   cam.AddComponent<eng::Camera>().fieldOfView = data.cameraFieldOfView;
 
-  // Controller shells and bases (the current model's are shown by SetController) and finished models.
-  GameObject& controllers = s.CreateObject("Controllers");
-  GameObject& finished = s.CreateObject("Finished");
-  const char* names[3] = {"XBox", "Playstation", "NintendoSwitch"};
-  GameObject* shells[3];
-  GameObject* bases[3];
-  GameObject* ends[3];
-  for (int i = 0; i < 3; ++i) {
-    shells[i] = &Place(s, names[i], &controllers, data.controllers[i].shell);
-    bases[i] = &Place(s, (std::string(names[i]) + " Base").c_str(), &controllers, data.controllers[i].base);
-    ends[i] = &Place(s, (std::string(names[i]) + " End").c_str(), &finished, data.controllers[i].end);
-    Place(s, "Base", ends[i], data.controllers[i].end + (data.controllers[i].base - data.controllers[i].shell));
-  }
-  gm.xBox = shells[0];
-  gm.playStation = shells[1];
-  gm.nSwitch = shells[2];
-  gm.xBoxBase = bases[0];
-  gm.playStationBase = bases[1];
-  gm.nSwitchBase = bases[2];
-  gm.xboxEnd1 = ends[0];
-  gm.playStationEnd1 = ends[1];
-  gm.nSwitchEnd1 = ends[2];
-  gm.controller = data.startController;
-  for (int i = 0; i < 3; ++i) {
-    const bool on = int(data.startController) == i;
-    shells[i]->SetActive(on);
-    bases[i]->SetActive(on);
-  }
+  BuildRoom(s, data);
+  BuildControllers(s, data, gm);
+  BuildCustomers(s, data);
 
   // Interface: the rating pop-up (opened after the first delivery) and the decoration selector.
   GameObject& ui = s.CreateObject("UI");

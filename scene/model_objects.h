@@ -1,0 +1,28 @@
+#pragma once
+// Turns the procedural meshes into scene objects: a mesh renderer with one material per sub-mesh
+// (coloured from the mesh's palette) and, where rays must find it, a mesh collider.
+#include <memory>
+#include <string>
+
+#include "engine/core/scene.h"
+#include "scene/models/primitives.h"
+
+namespace eng {
+class Mesh;
+class MeshRenderer;
+}  // namespace eng
+
+namespace scene {
+
+struct ModelObjectDesc {
+  const char* shader = "standard";  // for every sub-mesh unless overridden by the caller afterwards
+  bool collider = false;             // add a MeshCollider (ray casts, painting)
+  bool castShadow = false;
+  float shadowPlaneY = 0.0f;
+};
+
+// Makes `name` under `parent` showing `model`; returns the object.
+eng::GameObject& AddModel(eng::Scene& s, const std::string& name, eng::GameObject* parent,
+                          const models::ModelMesh& model, const ModelObjectDesc& desc = {});
+
+}  // namespace scene
