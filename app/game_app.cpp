@@ -14,6 +14,7 @@
 #include "engine/platform/user_dirs.h"
 #include "engine/render/gpu_device.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui_system.h"
 #include "scene/workshop_scene.h"
 
 namespace app {
@@ -45,6 +46,8 @@ GameApp::GameApp(const Options& options) : options_(options) {
       *scene_, eng::RendererDesc{.device = gpu_.get(),
                                  .shaderFolder = root + "/assets/shaders",
                                  .screenSize = {options.width, options.height}});
+  ui_ = std::make_unique<eng::UiSystem>(*scene_, eng::UiSystemDesc{.fontFolder = root + "/assets/fonts"});
+  ui_->AttachRenderer(*renderer_);
   eng::Settings* settings = settings_.get();
   // The frame's setting changes are committed once, after everything else in the frame.
   scene_->AddPhaseHook(eng::FramePhase::AfterDestroy, [settings] { settings->EndFrame(); });
@@ -52,9 +55,10 @@ GameApp::GameApp(const Options& options) : options_(options) {
 }
 
 GameApp::~GameApp() {
-  // The renderer goes before the scene it draws; the scene (whose components may still write
+  // The renderer and the interface go before the scene they serve; the scene (whose components may still write
   // settings and release GPU textures) before the device and the store.
   renderer_.reset();
+  ui_.reset();
   scene_.reset();
   physics_.reset();
   gpu_.reset();
@@ -96,6 +100,22 @@ int RunGame(const Options& options) {
         return false;
       }
       return renderer->SaveScreenshot(out, &error);
+    };
+    eng::UiSystem* ui = &game.ui();
+    hooks.pressPoint = [ui](eng::GameObject& o, std::string& error) -> std::optional<glm::vec2> {
+      ui->Layout();
+      std::optional<glm::vec2> at = ui->ClickPoint(o);
+      if (!at) {
+        error = "'" + o.Path() + "' is not a shown interface control";
+        return std::nullopt;
+      }
+      // Press only what a player could press: the control must be the one the pointer reaches there.
+      eng::GameObject* top = ui->ControlAt(*at);
+      if (top != &o) {
+        error = "'" + o.Path() + "' is covered by '" + (top ? top->Path() : std::string("nothing pressable")) + "'";
+        return std::nullopt;
+      }
+      return at;
     };
     Driver driver(game.scene(), game.settings(), options.frameTime, std::move(hooks));
     return RunDriverLoop(driver);

@@ -14,6 +14,7 @@ class PhysicsWorld;
 class Renderer;
 class Scene;
 class Settings;
+class UiSystem;
 }  // namespace eng
 
 namespace app {
@@ -34,6 +35,7 @@ class GameApp {
   eng::Scene& scene() { return *scene_; }
   eng::Settings& settings() { return *settings_; }
   eng::Renderer& renderer() { return *renderer_; }
+  eng::UiSystem& ui() { return *ui_; }
   // Runs one frame of the fixed frame time.
   void Step();
   // Runs the window until it is closed: real frame times, clamped to 0.1 s.
@@ -48,6 +50,7 @@ class GameApp {
   std::unique_ptr<eng::PhysicsWorld> physics_;
   std::unique_ptr<eng::Scene> scene_;
   std::unique_ptr<eng::Renderer> renderer_;
+  std::unique_ptr<eng::UiSystem> ui_;
 };
 
 // Runs the program as the options say; returns the process exit code.

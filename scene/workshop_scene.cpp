@@ -17,6 +17,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "scene/customer_rig.h"
 #include "scene/model_objects.h"
+#include "scene/ui_builder.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
 #include "scene/models/controllers.h"
 #include "scene/models/props.h"
 #include "scene/models/room.h"
@@ -27,17 +30,48 @@ namespace {
 using eng::GameObject;
 using game::GameState;
 
+using StageControls = void (*)(eng::Scene&, GameObject& screen, game::GameManager& gm, GameObject& selector);
+
 struct StageSpec {
   const char* name;
+  const char* title;
   std::optional<GameState> broadcast;
+  StageControls controls;
 };
+
+void Select(game::GameManager& gm, int i) { gm.SelectStage(i); }
+
+void CharacterControls(eng::Scene& s, GameObject& screen, game::GameManager& gm, GameObject&) {
+  ui::ButtonWithLabel(s, "Accept", &screen, ui::At({0.5f, 0}, {-150, 90}, {240, 96}), "Accept", ui::kAccept,
+                      [&gm] { Select(gm, 1); });
+  ui::ButtonWithLabel(s, "Refuse", &screen, ui::At({0.5f, 0}, {150, 90}, {240, 96}), "Refuse", ui::kRefuse,
+                      [&gm] { gm.SetController(game::Controller((int(gm.controller) + 1) % 3)); });
+}
+
+void CleanControls(eng::Scene& s, GameObject& screen, game::GameManager&, GameObject& selector) {
+  ui::ButtonWithLabel(s, "Done", &screen, ui::At({0.5f, 0}, {0, 90}, {280, 96}), "All clean!", ui::kAccept,
+                      [&selector] { selector.SetActive(true); });
+}
+
+void DecorationControls(eng::Scene& s, GameObject& screen, game::GameManager& gm, GameObject&) {
+  ui::ButtonWithLabel(s, "Done", &screen, ui::At({0.5f, 0}, {0, 90}, {280, 96}), "Looks great!", ui::kAccept,
+                      [&gm] { Select(gm, 6); });
+}
+
+void ButtonControls(eng::Scene& s, GameObject& screen, game::GameManager& gm, GameObject&) {
+  ui::ButtonWithLabel(s, "Done", &screen, ui::At({0.5f, 0}, {0, 90}, {280, 96}), "Hand it back", ui::kAction,
+                      [&gm] { Select(gm, 0); });
+}
 
 // The stage list, by index: 0 customer, 1 cleaning, 2-5 the decorations, 6 buttons and delivery.
 const StageSpec kStages[] = {
-    {"0 Character", GameState::SelectCharacter}, {"1 Clean", GameState::CleanController},
-    {"2 Colour Dip", GameState::DipColors},      {"3 Texture Dip", GameState::TextureLiquid},
-    {"4 Spray", std::nullopt},                   {"5 Stickers", std::nullopt},
-    {"6 Buttons", std::nullopt},
+    {"0 Character", "A new customer!", GameState::SelectCharacter, CharacterControls},
+    {"1 Clean", "Scrape off the dirt", GameState::CleanController, CleanControls},
+    {"2 Colour Dip", "Colour dip", GameState::DipColors, DecorationControls},
+    {"3 Texture Dip", "Pattern dip", GameState::TextureLiquid, DecorationControls},
+    {"4 Spray", "Spray it", std::nullopt, DecorationControls},
+    {"5 Stickers", "Stickers", std::nullopt, DecorationControls},
+    {"6 Buttons", "Pick the buttons", std::nullopt, ButtonControls},
 };
 
 GameObject& Place(eng::Scene& s, const char* name, GameObject* parent, const glm::vec3& pos) {
@@ -142,6 +176,60 @@ void BuildCustomers(eng::Scene& s, const SceneData& data) {
   }
 }
 
+// The screens: the coin balance, one screen per stage (stand-ins until each stage brings its own),
+// the decoration selector and the rating pop-up.
+void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
+  using ui::At;
+  GameObject& root = s.CreateObject("UI");
+
+  GameObject& hud = ui::Canvas(s, "HUD", &root, 10);
+  GameObject& coins = ui::Panel(s, "Coins", &hud, At({1, 1}, {-24, -20}, {210, 64}, {1, 1}));
+  GameObject& coinIcon = ui::Panel(s, "Icon", &coins, At({0, 0.5f}, {38, 0}, {44, 44}), {1.0f, 0.8f, 0.2f, 1.0f});
+  coinIcon.GetComponent<eng::UiImage>()->raycastTarget = false;
+  eng::RectDesc amountRect = At({0, 0.5f}, {70, 0}, {130, 56}, {0, 0.5f});
+  eng::Text& amount = ui::Label(s, "Amount", &coins, "0", 34, ui::kInk, &amountRect);
+  amount.alignment = eng::TextAlign::MiddleLeft;
+  user.onBalanceText = [&amount](const std::string& text) { amount.text = text; };
+
+  GameObject& selector = ui::Canvas(s, "Stage Selector", &root, 20);
+  auto& pick = selector.AddComponent<game::StageSelector>();
+  GameObject& card = ui::Panel(s, "Card", &selector, At({0.5f, 0.5f}, {0, 0}, {760, 330}));
+  eng::RectDesc titleRect = At({0.5f, 1}, {0, -52}, {700, 60});
+  ui::Label(s, "Title", &card, "How shall we decorate it?", 40, ui::kInk, &titleRect);
+  const char* choices[4] = {"Colour dip", "Pattern dip", "Spray", "Stickers"};
+  const glm::vec4 colours[4] = {ui::kInfo, {0.62f, 0.44f, 0.92f, 1}, ui::kAction, {0.95f, 0.42f, 0.62f, 1}};
+  for (int i = 0; i < 4; ++i) {
+    const int stage = 2 + i;  // the decoration stages sit at 2..5
+    ui::ButtonWithLabel(s, choices[i], &card, At({0.5f, 0}, {-270.0f + 180.0f * float(i), 110}, {160, 110}),
+                        choices[i], colours[i], [&pick, stage] { pick.SelectStage(stage); });
+  }
+  selector.SetActive(false);
+
+  GameObject& rate = ui::Canvas(s, "Rate Panel", &root, 30);
+  GameObject& rateCard = ui::Panel(s, "Card", &rate, At({0.5f, 0.5f}, {0, 0}, {620, 300}));
+  eng::RectDesc rateTitle = At({0.5f, 1}, {0, -70}, {560, 90});
+  ui::Label(s, "Title", &rateCard, "Enjoying the workshop?", 40, ui::kInk, &rateTitle);
+  ui::ButtonWithLabel(s, "Close", &rateCard, At({0.5f, 0}, {0, 70}, {220, 80}), "Later", ui::kInfo,
+                      [&rate] { rate.SetActive(false); });
+  rate.SetActive(false);
+  gm.ratePanel = &rate;
+
+  GameObject& stages = s.CreateObject("Stages");
+  for (const StageSpec& spec : kStages) {
+    GameObject& st = s.CreateObject(spec.name, &stages);
+    GameObject& screen = ui::Canvas(s, std::string(spec.name) + " Screen", &root, 0);
+    auto& stage = st.AddComponent<game::PlaceholderStage>();
+    stage.screen = &screen;
+    stage.broadcast = spec.broadcast;
+    eng::RectDesc bannerRect = At({0.5f, 1}, {0, -20}, {560, 70}, {0.5f, 1});
+    GameObject& banner = ui::Panel(s, "Banner", &screen, bannerRect);
+    ui::Label(s, "Title", &banner, spec.title, 34);
+    spec.controls(s, screen, gm, selector);
+    screen.SetActive(false);
+    gm.stagesGO.push_back(&st);
+  }
+}
+
 }  // namespace
 
 void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
@@ -191,25 +279,7 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   BuildControllers(s, data, gm);
   BuildCustomers(s, data);
 
-  // Interface: the rating pop-up (opened after the first delivery) and the decoration selector.
-  GameObject& ui = s.CreateObject("UI");
-  GameObject& rate = s.CreateObject("Rate Panel", &ui);
-  rate.SetActive(false);
-  gm.ratePanel = &rate;
-  GameObject& selector = s.CreateObject("Stage Selector", &ui);
-  selector.AddComponent<game::StageSelector>();
-  selector.SetActive(false);
-
-  GameObject& stages = s.CreateObject("Stages");
-  for (const StageSpec& spec : kStages) {
-    GameObject& st = s.CreateObject(spec.name, &stages);
-    GameObject& screen = s.CreateObject(std::string(spec.name) + " Screen", &ui);
-    screen.SetActive(false);
-    auto& stage = st.AddComponent<game::PlaceholderStage>();
-    stage.screen = &screen;
-    stage.broadcast = spec.broadcast;
-    gm.stagesGO.push_back(&st);
-  }
+  BuildInterface(s, gm, user);
 
   s.FinishBuild();
 }

@@ -9,6 +9,7 @@
 #include "app/game_app.h"
 #include "engine/core/scene.h"
 #include "engine/platform/settings.h"
+#include "engine/ui/ui_system.h"
 
 namespace {
 
@@ -98,6 +99,47 @@ TEST_F(DriverTest, KeyTapIsSeenAsDownInOneFrameAndUpInTheNext) {
   EXPECT_EQ(Send(R"({"cmd":"key","key":"N","action":"tap"})")["ok"], true);
   EXPECT_TRUE(sawDown);
   EXPECT_TRUE(sawUp);
+}
+
+}  // namespace
+
+namespace {
+
+class PressTest : public DriverTest {
+ protected:
+  void SetUp() override {
+    DriverTest::SetUp();
+    app::DriverHooks hooks;
+    eng::UiSystem* ui = &game_->ui();
+    hooks.pressPoint = [ui](eng::GameObject& o, std::string& error) -> std::optional<glm::vec2> {
+      ui->Layout();
+      auto at = ui->ClickPoint(o);
+      if (!at || ui->ControlAt(*at) != &o) {
+        error = "not pressable";
+        return std::nullopt;
+      }
+      return at;
+    };
+    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), 1.0 / 60.0, std::move(hooks));
+  }
+  int Stage() { return Send(R"({"cmd":"state"})")["stage"].get<int>(); }
+  bool Press(const std::string& path) { return Send(R"({"cmd":"press","path":")" + path + R"("})")["ok"] == true; }
+};
+
+TEST_F(PressTest, ACustomerCanBeClickedThroughEveryStageWithTheRealInputPath) {
+  EXPECT_FALSE(Press("UI/1 Clean Screen/Done")) << "a hidden screen's control cannot be pressed";
+  ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
+  EXPECT_EQ(Stage(), 1);
+  ASSERT_TRUE(Press("UI/1 Clean Screen/Done"));
+  EXPECT_EQ(Send(R"({"cmd":"object","path":"UI/Stage Selector"})")["activeSelf"], true);
+  ASSERT_TRUE(Press("UI/Stage Selector/Card/Spray"));
+  EXPECT_EQ(Stage(), 4);
+  EXPECT_EQ(Send(R"({"cmd":"object","path":"UI/Stage Selector"})")["activeSelf"], false);
+  ASSERT_TRUE(Press("UI/4 Spray Screen/Done"));
+  EXPECT_EQ(Stage(), 6);
+  ASSERT_TRUE(Press("UI/6 Buttons Screen/Done"));
+  EXPECT_EQ(Stage(), 0);
+  EXPECT_EQ(Send(R"({"cmd":"state"})")["gameState"], "SelectCharacter");
 }
 
 }  // namespace
