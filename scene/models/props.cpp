@@ -163,11 +163,12 @@ ModelMesh BuildSprayCan() {
   body.push_back({0.0f, 0.6f});
   AppendSubMesh(m.mesh, Lathe(body, 24));
   BeginSubMesh(m.mesh);
-  Append(m.mesh, Cylinder(0.05f, 0.06f, 16, 0.01f), Place({0.0f, 0.58f, 0.0f}));
+  // A wide white actuator cap (it tells a spray can from a bottle) and a band near the foot.
+  Append(m.mesh, Cylinder(0.115f, 0.12f, 24, 0.045f), Place({0.0f, 0.54f, 0.0f}));
   Append(m.mesh, Cylinder(0.161f, 0.04f, 24, 0.01f), Place({0.0f, 0.06f, 0.0f}));
   BeginSubMesh(m.mesh);
-  Append(m.mesh, RoundedBox({0.08f, 0.06f, 0.1f}, 0.02f, 2), Place({0.0f, 0.67f, 0.01f}));
-  Append(m.mesh, Cylinder(0.012f, 0.03f, 8), Place({0.0f, 0.675f, 0.06f}, {90.0f, 0.0f, 0.0f}));
+  Append(m.mesh, RoundedBox({0.06f, 0.05f, 0.08f}, 0.015f, 2), Place({0.0f, 0.63f, 0.07f}));
+  Append(m.mesh, Cylinder(0.012f, 0.03f, 8), Place({0.0f, 0.63f, 0.1f}, {90.0f, 0.0f, 0.0f}));
   FinishMesh(m.mesh);
   return m;
 }
