@@ -10,13 +10,13 @@
 #include "game/audio_manager.h"
 #include "game/firework_manager.h"
 #include "game/game_manager.h"
-#include "game/placeholder_stage.h"
 #include "game/platform_manager.h"
 #include "game/stage_selector.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "scene/customer_rig.h"
 #include "scene/model_objects.h"
+#include "scene/scene_context.h"
 #include "scene/ui_builder.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -29,50 +29,6 @@ namespace {
 
 using eng::GameObject;
 using game::GameState;
-
-using StageControls = void (*)(eng::Scene&, GameObject& screen, game::GameManager& gm, GameObject& selector);
-
-struct StageSpec {
-  const char* name;
-  const char* title;
-  std::optional<GameState> broadcast;
-  StageControls controls;
-};
-
-void Select(game::GameManager& gm, int i) { gm.SelectStage(i); }
-
-void CharacterControls(eng::Scene& s, GameObject& screen, game::GameManager& gm, GameObject&) {
-  ui::ButtonWithLabel(s, "Accept", &screen, ui::At({0.5f, 0}, {-150, 90}, {240, 96}), "Accept", ui::kAccept,
-                      [&gm] { Select(gm, 1); });
-  ui::ButtonWithLabel(s, "Refuse", &screen, ui::At({0.5f, 0}, {150, 90}, {240, 96}), "Refuse", ui::kRefuse,
-                      [&gm] { gm.SetController(game::Controller((int(gm.controller) + 1) % 3)); });
-}
-
-void CleanControls(eng::Scene& s, GameObject& screen, game::GameManager&, GameObject& selector) {
-  ui::ButtonWithLabel(s, "Done", &screen, ui::At({0.5f, 0}, {0, 90}, {280, 96}), "All clean!", ui::kAccept,
-                      [&selector] { selector.SetActive(true); });
-}
-
-void DecorationControls(eng::Scene& s, GameObject& screen, game::GameManager& gm, GameObject&) {
-  ui::ButtonWithLabel(s, "Done", &screen, ui::At({0.5f, 0}, {0, 90}, {280, 96}), "Looks great!", ui::kAccept,
-                      [&gm] { Select(gm, 6); });
-}
-
-void ButtonControls(eng::Scene& s, GameObject& screen, game::GameManager& gm, GameObject&) {
-  ui::ButtonWithLabel(s, "Done", &screen, ui::At({0.5f, 0}, {0, 90}, {280, 96}), "Hand it back", ui::kAction,
-                      [&gm] { Select(gm, 0); });
-}
-
-// The stage list, by index: 0 customer, 1 cleaning, 2-5 the decorations, 6 buttons and delivery.
-const StageSpec kStages[] = {
-    {"0 Character", "A new customer!", GameState::SelectCharacter, CharacterControls},
-    {"1 Clean", "Scrape off the dirt", GameState::CleanController, CleanControls},
-    {"2 Colour Dip", "Colour dip", GameState::DipColors, DecorationControls},
-    {"3 Texture Dip", "Pattern dip", GameState::TextureLiquid, DecorationControls},
-    {"4 Spray", "Spray it", std::nullopt, DecorationControls},
-    {"5 Stickers", "Stickers", std::nullopt, DecorationControls},
-    {"6 Buttons", "Pick the buttons", std::nullopt, ButtonControls},
-};
 
 GameObject& Place(eng::Scene& s, const char* name, GameObject* parent, const glm::vec3& pos) {
   GameObject& o = s.CreateObject(name, parent);
@@ -176,8 +132,8 @@ void BuildCustomers(eng::Scene& s, const SceneData& data) {
   }
 }
 
-// The screens: the coin balance, one screen per stage (stand-ins until each stage brings its own),
-// the decoration selector and the rating pop-up.
+// The shared screens: the coin balance, the decoration selector and the rating pop-up. Each stage
+// adds its own screen.
 void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
   using ui::At;
   GameObject& root = s.CreateObject("UI");
@@ -214,20 +170,6 @@ void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
   rate.SetActive(false);
   gm.ratePanel = &rate;
 
-  GameObject& stages = s.CreateObject("Stages");
-  for (const StageSpec& spec : kStages) {
-    GameObject& st = s.CreateObject(spec.name, &stages);
-    GameObject& screen = ui::Canvas(s, std::string(spec.name) + " Screen", &root, 0);
-    auto& stage = st.AddComponent<game::PlaceholderStage>();
-    stage.screen = &screen;
-    stage.broadcast = spec.broadcast;
-    eng::RectDesc bannerRect = At({0.5f, 1}, {0, -20}, {560, 70}, {0.5f, 1});
-    GameObject& banner = ui::Panel(s, "Banner", &screen, bannerRect);
-    ui::Label(s, "Title", &banner, spec.title, 34);
-    spec.controls(s, screen, gm, selector);
-    screen.SetActive(false);
-    gm.stagesGO.push_back(&st);
-  }
 }
 
 }  // namespace
@@ -280,6 +222,14 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   BuildCustomers(s, data);
 
   BuildInterface(s, gm, user);
+
+  // The stage list, by index: 0 customer, 1 cleaning, 2-5 the decorations, 6 buttons and delivery.
+  SceneContext ctx{s, data, services, gm, user, *s.Find("UI"), s.CreateObject("Stages"), *s.Find("UI/Stage Selector")};
+  using Builder = GameObject& (*)(SceneContext&);
+  for (Builder build : {BuildCharacterStage, BuildCleanStage, BuildColourDipStage, BuildTextureDipStage,
+                        BuildSprayStage, BuildStickerStage, BuildButtonStage}) {
+    gm.stagesGO.push_back(&build(ctx));
+  }
 
   s.FinishBuild();
 }

@@ -1,0 +1,46 @@
+#pragma once
+// What the per-stage scene builders share while the workshop is built: the scene, its data, the
+// program's services and the objects every stage hooks into.
+#include <optional>
+
+#include "engine/core/scene.h"
+#include "game/game_types.h"
+#include "scene/scene_data.h"
+#include "scene/workshop_scene.h"
+
+class UserManager;
+
+namespace game {
+class GameManager;
+}
+
+namespace scene {
+
+struct SceneContext {
+  eng::Scene& scene;
+  const SceneData& data;
+  const WorkshopServices& services;
+  game::GameManager& gameManager;
+  UserManager& user;
+  eng::GameObject& uiRoot;      // "UI": every screen is a canvas under it
+  eng::GameObject& stagesRoot;  // "Stages": every stage object is a child of it
+  eng::GameObject& selector;    // "UI/Stage Selector", the decoration choice after cleaning
+};
+
+// One builder per stage index; each makes its stage object (with its IGameStage component) under
+// "Stages", its screen under "UI", and anything else the stage needs, and returns the stage object.
+eng::GameObject& BuildCharacterStage(SceneContext& ctx);  // 0
+eng::GameObject& BuildCleanStage(SceneContext& ctx);      // 1
+eng::GameObject& BuildColourDipStage(SceneContext& ctx);  // 2
+eng::GameObject& BuildTextureDipStage(SceneContext& ctx); // 3
+eng::GameObject& BuildSprayStage(SceneContext& ctx);      // 4
+eng::GameObject& BuildStickerStage(SceneContext& ctx);    // 5
+eng::GameObject& BuildButtonStage(SceneContext& ctx);     // 6
+
+// A stand-in stage: a screen with a title and the controls `addControls` puts on it; Begin shows the
+// screen and broadcasts `broadcast` if given.
+eng::GameObject& BuildPlaceholderStage(SceneContext& ctx, const char* name, const char* title,
+                                       std::optional<game::GameState> broadcast,
+                                       void (*addControls)(SceneContext& ctx, eng::GameObject& screen));
+
+}  // namespace scene
