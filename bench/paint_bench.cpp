@@ -9,7 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/paint/brushes.h"
-#include "engine/paint/change_counter.h"
+#include "engine/paint/change_tally.h"
 #include "engine/paint/paint_store.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/png_codec.h"
@@ -49,7 +49,7 @@ struct Fixture {
   std::shared_ptr<const TexelMap> map = TexelMap::Build(*mesh, {.width = kSize, .height = kSize});
   std::shared_ptr<const Image> source = std::make_shared<const Image>(DirtyTexture(kSize, kSize));
   PaintSurface surface{{.source = source}};
-  ChangeCounter counter{surface.image(), 10, map.get()};
+  ChangeTally counter{surface.image(), 10, map.get()};
   glm::mat4 placement = glm::translate(glm::rotate(glm::mat4(1.0f), 0.6f, glm::vec3(0, 1, 0)), glm::vec3(3, 1, 2));
   PaintTarget target() { return PaintTarget{&surface, map.get(), placement}; }
   glm::vec3 World(glm::vec3 local) const { return glm::vec3(placement * glm::vec4(local, 1.0f)); }
@@ -66,13 +66,13 @@ float RadiusFor(double share) { return float(std::sqrt(share / 3.14159265358979)
 void SphereStampWithCount(benchmark::State& state, double share) {
   Fixture& f = Shared();
   const float r = RadiusFor(share);
-  const SphereBrush brushes[2] = {{.radius = r, .color = {1, 0, 0, 1}, .blend = {BlendMode::Replace}},
-                                  {.radius = r, .color = {0, 0, 1, 1}, .blend = {BlendMode::Replace}}};
+  const SphereStamp brushes[2] = {{.radius = r, .color = {1, 0, 0, 1}, .blend = {PaintBlend::Replace}},
+                                  {.radius = r, .color = {0, 0, 1, 1}, .blend = {PaintBlend::Replace}}};
   int i = 0, written = 0;
   for (auto _ : state) {
     // Alternate colours so every covered texel really changes each stamp (the worst case).
     written = PaintSphere(f.target(), brushes[i++ & 1], f.World({0.1f, 0, -0.05f}));
-    f.counter.Update(f.surface.image(), f.surface.lastStampTexels());
+    f.counter.Update(f.surface.image(), f.surface.lastStampRuns());
     benchmark::DoNotOptimize(f.counter.UnchangedPercent());
   }
   state.counters["texels"] = written;
@@ -113,13 +113,13 @@ std::shared_ptr<const Image> Sticker() {
 // A decal box of 0.25 x 0.25 units covers 256 x 256 texels of the 1024 texture.
 void BM_DecalStamp256(benchmark::State& state) {
   Fixture& f = Shared();
-  DecalBrush decals[2] = {{.texture = Sticker(), .color = {1, 1, 1, 1}, .scale = {0.25f, 0.25f, 0.1f}},
+  DecalStamp decals[2] = {{.texture = Sticker(), .color = {1, 1, 1, 1}, .scale = {0.25f, 0.25f, 0.1f}},
                           {.texture = Sticker(), .color = {0.2f, 1, 0.5f, 1}, .scale = {0.25f, 0.25f, 0.1f}}};
   const glm::vec3 up = glm::vec3(f.placement * glm::vec4(0, 1, 0, 0));
   int i = 0, written = 0;
   for (auto _ : state) {
     written = PaintDecal(f.target(), decals[i++ & 1], f.World({-0.2f, 0, 0.2f}), up, glm::quat(1, 0, 0, 0));
-    f.counter.Update(f.surface.image(), f.surface.lastStampTexels());
+    f.counter.Update(f.surface.image(), f.surface.lastStampRuns());
   }
   state.counters["texels"] = written;
 }
@@ -128,7 +128,7 @@ BENCHMARK(BM_DecalStamp256)->Unit(benchmark::kMicrosecond);
 // A preview shown for one frame: stamp, then put the texels back.
 void BM_DecalPreview256(benchmark::State& state) {
   Fixture& f = Shared();
-  const DecalBrush decal{.texture = Sticker(), .color = {1, 0.3f, 0.3f, 1}, .scale = {0.25f, 0.25f, 0.1f}, .angle = 30};
+  const DecalStamp decal{.texture = Sticker(), .color = {1, 0.3f, 0.3f, 1}, .scale = {0.25f, 0.25f, 0.1f}, .angle = 30};
   const glm::vec3 up = glm::vec3(f.placement * glm::vec4(0, 1, 0, 0));
   for (auto _ : state) {
     PaintDecal(f.target(), decal, f.World({0.2f, 0, 0.2f}), up, glm::quat(1, 0, 0, 0), StampMode::Preview);
@@ -140,7 +140,7 @@ BENCHMARK(BM_DecalPreview256)->Unit(benchmark::kMicrosecond);
 // Naive preview: copy the whole surface, stamp, copy it back.
 void BM_DecalPreview256NaiveCopy(benchmark::State& state) {
   Fixture& f = Shared();
-  const DecalBrush decal{.texture = Sticker(), .color = {1, 0.3f, 0.3f, 1}, .scale = {0.25f, 0.25f, 0.1f}, .angle = 30};
+  const DecalStamp decal{.texture = Sticker(), .color = {1, 0.3f, 0.3f, 1}, .scale = {0.25f, 0.25f, 0.1f}, .angle = 30};
   const glm::vec3 up = glm::vec3(f.placement * glm::vec4(0, 1, 0, 0));
   for (auto _ : state) {
     Image saved = f.surface.image();

@@ -1,7 +1,14 @@
 #include "engine/paint/brushes.h"
 
+// The stamp and count loops are long, simple and hot: let GCC vectorise them in optimised builds
+// (clang does at -O2 already).
+#if defined(__GNUC__) && !defined(__clang__) && defined(NDEBUG)
+#pragma GCC optimize("O3")
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -28,16 +35,25 @@ inline int Weight256(float a) { return int(std::min(1.0f, std::max(0.0f, a)) * 2
 // d + (s - d) * w / 256, rounded; exact at w = 0 and w = 256.
 PAINT_INLINE int Lerp256(int d, int s, int w) { return d + (((s - d) * w + 128) >> 8); }
 
-// Per-stamp writer: blends texels in fixed point, skips writes that change nothing, logs previews,
-// marks tiles, lists touched texels. The blend mode is a template argument so each stamp loop is
-// compiled without per-texel mode branches.
+inline bool Same(Rgba8 a, Rgba8 b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, 4);
+  std::memcpy(&y, &b, 4);
+  return x == y;
+}
+
+// Per-stamp writer. Stamps work in runs of texels along a row: Row() opens one (a preview first keeps
+// copies of the tiles it spans), the stamp blends texel by texel through Blend(), and EndRun() lists
+// the run for counters and marks its tiles dirty when anything changed. The blend mode is a template
+// argument so each stamp loop is compiled without per-texel mode branches.
 class TexelWriter {
  public:
-  TexelWriter(PaintSurface& surface, const BlendSettings& blend, bool preview)
+  TexelWriter(PaintSurface& surface, const PaintBlendSettings& blend, bool preview)
       : access_(surface.BeginStamp(preview)), mode_(blend.mode), surface_(&surface) {
+    if (access_.touched && access_.touched->capacity() < 1024) access_.touched->reserve(1024);
     unitWeights_ = blend.weights == glm::vec4(1.0f);
     for (int c = 0; c < 4; ++c) weights_[c] = Weight256(blend.weights[c]);
-    if (mode_ == BlendMode::Restore) {
+    if (mode_ == PaintBlend::Restore) {
       const Image* src = surface.source();
       if (src && src->width == surface.width() && src->height == surface.height()) sourcePixels_ = src->pixels.data();
       const glm::vec4 c = surface.color();
@@ -45,26 +61,47 @@ class TexelWriter {
     }
   }
 
-  BlendMode mode() const { return mode_; }
+  PaintBlend mode() const { return mode_; }
   int written() const { return written_; }
 
-  // src: brush colour 0..255 (ignored by restore); w: strength 0..256.
-  template <BlendMode kMode>
-  PAINT_INLINE void Blend(uint16_t x, uint16_t y, Rgba8 src, int w) {
-    const uint32_t idx = uint32_t(y) * uint32_t(access_.width) + x;
-    const Rgba8 dst = access_.pixels[idx];
+  // The texels (x .. x + n - 1, y), ready to be written.
+  PAINT_INLINE Rgba8* Row(int x, int y, int n) {
+    if (access_.preview) {
+      const size_t rowTiles = size_t(y / PaintSurface::kTileSize) * size_t(access_.tilesX);
+      for (int tx = x / PaintSurface::kTileSize; tx <= (x + n - 1) / PaintSurface::kTileSize; ++tx) {
+        if (!access_.tileSaved[rowTiles + size_t(tx)]) access_.preview->SaveTileForPreview(rowTiles + size_t(tx));
+      }
+    }
+    return access_.pixels + size_t(y) * size_t(access_.width) + size_t(x);
+  }
+
+  // Ends the run opened by Row(x, y, n), in which `changed` texels got a new value.
+  PAINT_INLINE void EndRun(int x, int y, int n, int changed) {
+    if (changed == 0) return;
+    written_ += changed;
+    if (access_.touched) access_.touched->push_back(TexelRun{uint32_t(y) * uint32_t(access_.width) + uint32_t(x), uint32_t(n)});
+    uint8_t* rowTiles = access_.tileDirty + size_t(y / PaintSurface::kTileSize) * size_t(access_.tilesX);
+    for (int tx = x / PaintSurface::kTileSize; tx <= (x + n - 1) / PaintSurface::kTileSize; ++tx) rowTiles[tx] = 1;
+  }
+
+  // Blends src (brush colour 0..255, ignored by restore) into *px by strength w (0..256); (x, y) is the
+  // texel's place, which restore needs. Returns 1 when the texel changed.
+  template <PaintBlend kMode>
+  PAINT_INLINE int Blend(Rgba8* px, int x, int y, Rgba8 src, int w) {
+    const Rgba8 dst = *px;
     Rgba8 out;
-    if constexpr (kMode == BlendMode::AlphaBlend) {
+    if constexpr (kMode == PaintBlend::AlphaBlend) {
       if (dst.a == 255) {
         out = Rgba8{uint8_t(Lerp256(dst.r, src.r, w)), uint8_t(Lerp256(dst.g, src.g, w)),
                     uint8_t(Lerp256(dst.b, src.b, w)), 255};
       } else {
         out = OverTransparent(dst, src, float(w) * (1.0f / 256.0f));
-        if (out.a == 0 && dst.a == 0) return;
+        if (out.a == 0 && dst.a == 0) return 0;
       }
     } else {
-      if constexpr (kMode == BlendMode::Restore) {
-        const Rgba8 s = sourcePixels_ ? sourcePixels_[idx] : surface_->SourceAt(x, y);
+      if constexpr (kMode == PaintBlend::Restore) {
+        const Rgba8 s = sourcePixels_ ? sourcePixels_[size_t(y) * size_t(access_.width) + size_t(x)]
+                                      : surface_->SourceAt(x, y);
         src = Rgba8{uint8_t((s.r * restoreColor_[0] + 128) >> 8), uint8_t((s.g * restoreColor_[1] + 128) >> 8),
                     uint8_t((s.b * restoreColor_[2] + 128) >> 8), uint8_t((s.a * restoreColor_[3] + 128) >> 8)};
       }
@@ -75,17 +112,8 @@ class TexelWriter {
       out = Rgba8{uint8_t(Lerp256(dst.r, out.r, weights_[0])), uint8_t(Lerp256(dst.g, out.g, weights_[1])),
                   uint8_t(Lerp256(dst.b, out.b, weights_[2])), uint8_t(Lerp256(dst.a, out.a, weights_[3]))};
     }
-    Write(idx, x, y, out);
-  }
-
-  PAINT_INLINE void Write(uint32_t idx, uint16_t x, uint16_t y, Rgba8 value) {
-    Rgba8& px = access_.pixels[idx];
-    if (px == value) return;
-    if (access_.previewLog) access_.previewLog->emplace_back(idx, px);
-    if (access_.touched) access_.touched->push_back(idx);
-    px = value;
-    access_.tileDirty[size_t(y / PaintSurface::kTileSize) * size_t(access_.tilesX) + x / PaintSurface::kTileSize] = 1;
-    ++written_;
+    *px = out;
+    return Same(out, dst) ? 0 : 1;
   }
 
  private:
@@ -102,7 +130,7 @@ class TexelWriter {
   }
 
   PaintSurface::WriteAccess access_;
-  BlendMode mode_;
+  PaintBlend mode_;
   const PaintSurface* surface_;
   bool unitWeights_ = true;
   int weights_[4] = {256, 256, 256, 256};
@@ -113,11 +141,11 @@ class TexelWriter {
 
 // Runs fn with the blend mode as a compile-time constant.
 template <class Fn>
-void WithMode(BlendMode mode, Fn&& fn) {
+void WithMode(PaintBlend mode, Fn&& fn) {
   switch (mode) {
-    case BlendMode::AlphaBlend: fn(std::integral_constant<BlendMode, BlendMode::AlphaBlend>{}); break;
-    case BlendMode::Restore: fn(std::integral_constant<BlendMode, BlendMode::Restore>{}); break;
-    case BlendMode::Replace: fn(std::integral_constant<BlendMode, BlendMode::Replace>{}); break;
+    case PaintBlend::AlphaBlend: fn(std::integral_constant<PaintBlend, PaintBlend::AlphaBlend>{}); break;
+    case PaintBlend::Restore: fn(std::integral_constant<PaintBlend, PaintBlend::Restore>{}); break;
+    case PaintBlend::Replace: fn(std::integral_constant<PaintBlend, PaintBlend::Replace>{}); break;
   }
 }
 
@@ -163,33 +191,60 @@ inline float Falloff(float d2, float r2, float radius, float hardness) {
   return std::max(0.0f, (radius - d) / (radius - inner));
 }
 
-// Calls fn(point, d2) for every texel point within the world sphere. Cells whose bounding sphere
-// misses the brush are skipped whole.
+// Calls fn(x, y, n, d0, dd) for every run of texels (x .. x + n - 1, y) whose surface points lie
+// within the world sphere; texel k of the run is at world offset d0 + k * dd from the centre. Cells
+// whose reach misses the brush are skipped whole; within a run the squared distance is quadratic in
+// the texel index, so the covered part (one interval: the quadratic is convex) is solved for and its
+// ends checked exactly.
 template <class Fn>
-void ForEachInSphere(const PaintTarget& target, const ObjectFrame& f, glm::vec3 c, float radius, Fn&& fn) {
+void ForEachRunInSphere(const PaintTarget& target, const ObjectFrame& f, glm::vec3 c, float radius, Fn&& fn) {
   glm::vec3 lo, hi;
   SphereBox(f, c, radius, &lo, &hi);
   const float r2 = radius * radius;
   const glm::mat3 L = f.linear;
   const glm::vec3 off = f.translation - c;
-  // World radius of a cell's bounding sphere: half its diagonal, stretched by the largest scale.
+  // World radius of a cell's reach, stretched by the largest scale.
   const float stretch = std::max({glm::length(L[0]), glm::length(L[1]), glm::length(L[2])});
-  const float cellReach = 0.8660254f * target.map->cellSize() * stretch;
+  const float cellReach = target.map->cellReach() * stretch;
   const float reach2 = (radius + cellReach) * (radius + cellReach);
-  target.map->ForEachCellInBox(lo, hi, [&](const TexelPoint* begin, const TexelPoint* end, glm::vec3 centre) {
+  auto inside = [&](glm::vec3 d0, glm::vec3 dd, int k) {
+    const glm::vec3 d = d0 + dd * float(k);
+    return glm::dot(d, d) <= r2;
+  };
+  target.map->ForEachCellInBox(lo, hi, [&](const TexelSpan* begin, const TexelSpan* end, glm::vec3 centre) {
     const glm::vec3 dc = L * centre + off;
     if (glm::dot(dc, dc) > reach2) return;
-    for (const TexelPoint* p = begin; p != end; ++p) {
-      const glm::vec3 d = L * p->position + off;
-      const float d2 = glm::dot(d, d);
-      if (d2 <= r2) fn(*p, d2);
+    for (const TexelSpan* s = begin; s != end; ++s) {
+      const glm::vec3 d0 = L * s->p0 + off;
+      const float c0 = glm::dot(d0, d0);
+      if (s->count == 1) {
+        if (c0 <= r2) fn(int(s->x), int(s->y), 1, d0, glm::vec3(0.0f));
+        continue;
+      }
+      const glm::vec3 dd = L * s->dp;
+      const float a = glm::dot(dd, dd), b = glm::dot(d0, dd);
+      float kLo = 0.0f, kHi = float(s->count - 1);
+      if (a > 0.0f) {
+        const float disc = b * b - a * (c0 - r2);
+        if (disc < 0.0f) continue;
+        const float sq = std::sqrt(disc);
+        kLo = std::max(kLo, std::floor((-b - sq) / a));
+        kHi = std::min(kHi, std::ceil((-b + sq) / a));
+        if (!(kLo <= kHi)) continue;
+      } else if (c0 > r2) {
+        continue;
+      }
+      int k0 = int(kLo), k1 = int(kHi);
+      while (k0 <= k1 && !inside(d0, dd, k0)) ++k0;
+      while (k1 >= k0 && !inside(d0, dd, k1)) --k1;
+      if (k0 <= k1) fn(int(s->x) + k0, int(s->y), k1 - k0 + 1, d0 + dd * float(k0), dd);
     }
   });
 }
 
 }  // namespace
 
-int PaintSphere(const PaintTarget& target, const SphereBrush& brush, glm::vec3 c, float pressure) {
+int PaintSphere(const PaintTarget& target, const SphereStamp& brush, glm::vec3 c, float pressure) {
   if (!(brush.radius > 0.0f) || !(pressure > 0.0f) || !ValidTarget(target)) return 0;
   ObjectFrame f;
   if (!MakeFrame(target.localToWorld, &f)) return 0;
@@ -198,21 +253,46 @@ int PaintSphere(const PaintTarget& target, const SphereBrush& brush, glm::vec3 c
   const Rgba8 color = ToRgba8(brush.color);
   // Alpha-blend paints by the brush alpha; restore and replace by the brush shape alone.
   const float base = std::min(1.0f, pressure) *
-                     (brush.blend.mode == BlendMode::AlphaBlend ? std::clamp(brush.color.a, 0.0f, 1.0f) : 1.0f);
+                     (brush.blend.mode == PaintBlend::AlphaBlend ? std::clamp(brush.color.a, 0.0f, 1.0f) : 1.0f);
   const int fullWeight = Weight256(base);
   if (fullWeight <= 0) return 0;
   const float inner2 = hardness * radius * hardness * radius;
   TexelWriter writer(*target.surface, brush.blend, false);
+  // Replace and alpha-blend at full strength with an opaque colour and all channel weights at 1 both
+  // give exactly the brush colour.
+  const bool opaqueFill = fullWeight == 256 && brush.blend.weights == glm::vec4(1.0f) &&
+                          (brush.blend.mode == PaintBlend::Replace ||
+                           (brush.blend.mode == PaintBlend::AlphaBlend && color.a == 255));
   WithMode(brush.blend.mode, [&](auto mode) {
-    ForEachInSphere(target, f, c, radius, [&](const TexelPoint& p, float d2) {
-      const int w = d2 <= inner2 ? fullWeight : Weight256(base * Falloff(d2, r2, radius, hardness));
-      writer.Blend<decltype(mode)::value>(p.x, p.y, color, w);
+    constexpr PaintBlend kMode = decltype(mode)::value;
+    ForEachRunInSphere(target, f, c, radius, [&](int x, int y, int n, glm::vec3 d0, glm::vec3 dd) {
+      Rgba8* px = writer.Row(x, y, n);
+      int changed = 0;
+      if (hardness >= 1.0f) {
+        if (opaqueFill) {
+          // Full-strength opaque paint: every texel becomes the brush colour (a loop that vectorises).
+          for (int k = 0; k < n; ++k) {
+            changed += Same(px[k], color) ? 0 : 1;
+            px[k] = color;
+          }
+        } else {
+          for (int k = 0; k < n; ++k) changed += writer.Blend<kMode>(px + k, x + k, y, color, fullWeight);
+        }
+      } else {
+        for (int k = 0; k < n; ++k) {
+          const glm::vec3 d = d0 + dd * float(k);
+          const float d2 = glm::dot(d, d);
+          const int w = d2 <= inner2 ? fullWeight : Weight256(base * Falloff(d2, r2, radius, hardness));
+          changed += writer.Blend<kMode>(px + k, x + k, y, color, w);
+        }
+      }
+      writer.EndRun(x, y, n, changed);
     });
   });
   return writer.written();
 }
 
-int PaintDecal(const PaintTarget& target, const DecalBrush& brush, glm::vec3 point, glm::vec3 normal,
+int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 point, glm::vec3 normal,
                const glm::quat& orientation, StampMode mode, float pressure) {
   if (!(brush.scale.x > 0.0f && brush.scale.y > 0.0f && brush.scale.z > 0.0f) || !(pressure > 0.0f) ||
       !ValidTarget(target)) {
@@ -257,60 +337,91 @@ int PaintDecal(const PaintTarget& target, const DecalBrush& brush, glm::vec3 poi
   // Facing test in object space: dot(N o_n, n) = dot(o_n, L^-1 n) for the normal matrix N = L^-T.
   const glm::vec3 facing = f.inverse * n;
   const float stretch = std::max({glm::length(f.linear[0]), glm::length(f.linear[1]), glm::length(f.linear[2])});
-  const float cellReach = 0.8660254f * target.map->cellSize() * stretch;
+  const float cellReach = target.map->cellReach() * stretch;
 
   const Image* tex = brush.texture && !brush.texture->Empty() ? brush.texture.get() : nullptr;
   const float tw = tex ? float(tex->width) : 1.0f, th = tex ? float(tex->height) : 1.0f;
+  const int tw1 = tex ? tex->width - 1 : 0, th1 = tex ? tex->height - 1 : 0;
+  const Rgba8* texels = tex ? tex->pixels.data() : nullptr;
   // Texture coordinates straight from box coordinates: tx = lx * sx + ox.
   const float sx = tw / brush.scale.x, ox = 0.5f * tw, sy = th / brush.scale.y, oy = 0.5f * th;
   const Rgba8 tint = ToRgba8(brush.color);
   const bool whiteTint = tint == Rgba8{255, 255, 255, 255};
   const int pressure256 = Weight256(pressure);
   if (pressure256 <= 0) return 0;
-  const BlendMode blendMode = brush.blend.mode;
+  const PaintBlend blendMode = brush.blend.mode;
   TexelWriter writer(*target.surface, brush.blend, mode == StampMode::Preview);
 
   WithMode(blendMode, [&](auto modeTag) {
-    constexpr BlendMode kMode = decltype(modeTag)::value;
-    target.map->ForEachCellInBox(lo, hi, [&](const TexelPoint* begin, const TexelPoint* end, glm::vec3 centre) {
+    constexpr PaintBlend kMode = decltype(modeTag)::value;
+    target.map->ForEachCellInBox(lo, hi, [&](const TexelSpan* begin, const TexelSpan* end, glm::vec3 centre) {
       const glm::vec3 lc = M * centre + m0;
       if (std::fabs(lc.x) > half.x + cellReach || std::fabs(lc.y) > half.y + cellReach ||
           std::fabs(lc.z) > half.z + cellReach) {
         return;
       }
-      for (const TexelPoint* p = begin; p != end; ++p) {
-        const glm::vec3 l = M * p->position + m0;
-        if (std::fabs(l.x) > half.x || std::fabs(l.y) > half.y || std::fabs(l.z) > half.z) continue;
-        if (float(p->nx) * facing.x + float(p->ny) * facing.y + float(p->nz) * facing.z <= 0.0f) continue;
-        Rgba8 c = tint;
-        int shape = 255;  // the texture's own alpha
-        if (tex) {
-          const int tx = std::min(tex->width - 1, std::max(0, int(l.x * sx + ox)));
-          const int ty = std::min(tex->height - 1, std::max(0, int(l.y * sy + oy)));
-          c = tex->pixels[size_t(ty) * size_t(tex->width) + size_t(tx)];
-          shape = c.a;
-          if (!whiteTint) {
-            c = Rgba8{uint8_t((c.r * tint.r + 127) / 255), uint8_t((c.g * tint.g + 127) / 255),
-                      uint8_t((c.b * tint.b + 127) / 255), uint8_t((c.a * tint.a + 127) / 255)};
+      for (const TexelSpan* s = begin; s != end; ++s) {
+        if (float(s->nx) * facing.x + float(s->ny) * facing.y + float(s->nz) * facing.z <= 0.0f) continue;
+        // Box coordinates are affine along the run: clip the run against the box's three slabs.
+        const glm::vec3 l0 = M * s->p0 + m0;
+        const glm::vec3 dl = s->count > 1 ? M * s->dp : glm::vec3(0.0f);
+        float kLo = 0.0f, kHi = float(s->count - 1);
+        for (int ax = 0; ax < 3 && kLo <= kHi; ++ax) {
+          if (std::fabs(dl[ax]) < 1e-12f) {
+            if (std::fabs(l0[ax]) > half[ax]) kHi = -1.0f;
+            continue;
           }
+          const float t1 = (-half[ax] - l0[ax]) / dl[ax], t2 = (half[ax] - l0[ax]) / dl[ax];
+          kLo = std::max(kLo, std::floor(std::min(t1, t2)));
+          kHi = std::min(kHi, std::ceil(std::max(t1, t2)));
         }
-        // Alpha-blend paints by the decal's alpha; restore by the texture's own alpha (its shape;
-        // the brush colour plays no part); replace writes the whole box.
-        int w = pressure256;
-        if constexpr (kMode == BlendMode::AlphaBlend) {
-          w = (int(c.a) + (c.a >> 7)) * pressure256 >> 8;
-        } else if constexpr (kMode == BlendMode::Restore) {
-          w = (shape + (shape >> 7)) * pressure256 >> 8;
+        if (!(kLo <= kHi)) continue;
+        int k0 = int(kLo), k1 = int(kHi);
+        auto inBox = [&](int k) {
+          const glm::vec3 l = l0 + dl * float(k);
+          return std::fabs(l.x) <= half.x && std::fabs(l.y) <= half.y && std::fabs(l.z) <= half.z;
+        };
+        while (k0 <= k1 && !inBox(k0)) ++k0;
+        while (k1 >= k0 && !inBox(k1)) --k1;
+        if (k0 > k1) continue;
+        const int x = int(s->x) + k0, y = int(s->y), count = k1 - k0 + 1;
+        // Texture coordinates step by a constant per texel along the run.
+        const float fx0 = (l0.x + dl.x * float(k0)) * sx + ox, dfx = dl.x * sx;
+        const float fy0 = (l0.y + dl.y * float(k0)) * sy + oy, dfy = dl.y * sy;
+        Rgba8* px = writer.Row(x, y, count);
+        int changed = 0;
+        for (int k = 0; k < count; ++k) {
+          Rgba8 c = tint;
+          int shape = 255;  // the texture's own alpha
+          if (tex) {
+            const int tx = std::min(tw1, std::max(0, int(fx0 + dfx * float(k))));
+            const int ty = std::min(th1, std::max(0, int(fy0 + dfy * float(k))));
+            c = texels[size_t(ty) * size_t(tex->width) + size_t(tx)];
+            shape = c.a;
+            if (!whiteTint) {
+              c = Rgba8{uint8_t((c.r * tint.r + 127) / 255), uint8_t((c.g * tint.g + 127) / 255),
+                        uint8_t((c.b * tint.b + 127) / 255), uint8_t((c.a * tint.a + 127) / 255)};
+            }
+          }
+          // Alpha-blend paints by the decal's alpha; restore by the texture's own alpha (its shape;
+          // the brush colour plays no part); replace writes the whole box.
+          int w = pressure256;
+          if constexpr (kMode == PaintBlend::AlphaBlend) {
+            w = (int(c.a) + (c.a >> 7)) * pressure256 >> 8;
+          } else if constexpr (kMode == PaintBlend::Restore) {
+            w = (shape + (shape >> 7)) * pressure256 >> 8;
+          }
+          if (w <= 0) continue;
+          changed += writer.Blend<kMode>(px + k, x + k, y, c, w);
         }
-        if (w <= 0) continue;
-        writer.Blend<kMode>(p->x, p->y, c, w);
+        writer.EndRun(x, y, count, changed);
       }
     });
   });
   return writer.written();
 }
 
-int PaintSmear(const PaintTarget& target, const SmearBrush& brush, glm::vec3 from, glm::vec3 to) {
+int PaintSmear(const PaintTarget& target, const SmearStamp& brush, glm::vec3 from, glm::vec3 to) {
   if (!(brush.radius > 0.0f) || !(brush.strength > 0.0f) || !ValidTarget(target)) return 0;
   const glm::vec3 motion = to - from;
   const float dist = glm::length(motion);
@@ -330,11 +441,16 @@ int PaintSmear(const PaintTarget& target, const SmearBrush& brush, glm::vec3 fro
   std::vector<Hit> hits;
   const TexelPoint* nearest = nullptr;
   float nearestD2 = INFINITY;
-  ForEachInSphere(target, f, to, radius, [&](const TexelPoint& p, float d2) {
-    hits.push_back(Hit{p.x, p.y, strength * Falloff(d2, r2, radius, hardness)});
-    if (d2 < nearestD2 && !p.gutter) {
-      nearestD2 = d2;
-      nearest = &p;
+  ForEachRunInSphere(target, f, to, radius, [&](int x0, int y0, int n, glm::vec3 d0, glm::vec3 dd) {
+    for (int k = 0; k < n; ++k) {
+      const glm::vec3 d = d0 + dd * float(k);
+      const float d2 = glm::dot(d, d);
+      hits.push_back(Hit{uint16_t(x0 + k), uint16_t(y0), strength * Falloff(d2, r2, radius, hardness)});
+      const TexelPoint& p = map.points()[size_t(map.PointAt(x0 + k, y0))];
+      if (d2 < nearestD2 && !p.gutter) {
+        nearestD2 = d2;
+        nearest = &p;
+      }
     }
   });
   if (hits.empty() || !nearest) return 0;
@@ -381,12 +497,15 @@ int PaintSmear(const PaintTarget& target, const SmearBrush& brush, glm::vec3 fro
   std::vector<glm::vec4> dragged(hits.size());
   for (size_t i = 0; i < hits.size(); ++i) dragged[i] = sample(float(hits[i].x) - du, float(hits[i].y) - dv);
 
-  BlendSettings replace{BlendMode::Replace, glm::vec4(1.0f)};
+  PaintBlendSettings replace{PaintBlend::Replace, glm::vec4(1.0f)};
   TexelWriter writer(*target.surface, replace, false);
   for (size_t i = 0; i < hits.size(); ++i) {
     const glm::vec4& c = dragged[i];
-    writer.Blend<BlendMode::Replace>(hits[i].x, hits[i].y, Rgba8{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)},
-                                     Weight256(hits[i].weight));
+    Rgba8* px = writer.Row(hits[i].x, hits[i].y, 1);
+    const int changed = writer.Blend<PaintBlend::Replace>(px, hits[i].x, hits[i].y,
+                                                          Rgba8{Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)},
+                                                          Weight256(hits[i].weight));
+    writer.EndRun(hits[i].x, hits[i].y, 1, changed);
   }
   return writer.written();
 }

@@ -15,14 +15,14 @@
 
 namespace eng {
 
-enum class BlendMode {
+enum class PaintBlend {
   AlphaBlend,  // the brush colour composited over the texel by its alpha
   Restore,     // back to source x the surface's current colour, both read when the paint lands
   Replace,     // the texel becomes the brush colour, alpha included
 };
 
-struct BlendSettings {
-  BlendMode mode = BlendMode::AlphaBlend;
+struct PaintBlendSettings {
+  PaintBlend mode = PaintBlend::AlphaBlend;
   glm::vec4 weights{1.0f};  // per-channel share of the change (r, g, b, a); 0 keeps the channel
 };
 
@@ -33,22 +33,22 @@ struct PaintTarget {
   glm::mat4 localToWorld{1.0f};
 };
 
-struct SphereBrush {
+struct SphereStamp {
   float radius = 0.1f;       // world units; <= 0 paints nothing
   glm::vec4 color{1.0f};
   float hardness = 1.0f;     // share of the radius painted at full strength; the rest fades out linearly
-  BlendSettings blend;
+  PaintBlendSettings blend;
 };
 
-struct DecalBrush {
+struct DecalStamp {
   std::shared_ptr<const Image> texture;  // null = a plain rectangle of the brush colour
   glm::vec4 color{1.0f};                 // multiplied into the texture
   glm::vec3 scale{1.0f};                 // box size in world units: width, height, depth along the normal
   float angle = 0.0f;                    // turn about the hit normal, degrees
-  BlendSettings blend;
+  PaintBlendSettings blend;
 };
 
-struct SmearBrush {
+struct SmearStamp {
   float radius = 0.1f;    // world units; <= 0 paints nothing
   float strength = 1.0f;  // 0..1, how much of the dragged colour replaces the texel per stamp
   float hardness = 0.5f;
@@ -60,16 +60,16 @@ enum class StampMode {
 };
 
 // Paints every texel whose surface point lies within the sphere. Returns the number of texels changed.
-int PaintSphere(const PaintTarget& target, const SphereBrush& brush, glm::vec3 worldCenter, float pressure = 1.0f);
+int PaintSphere(const PaintTarget& target, const SphereStamp& brush, glm::vec3 worldCenter, float pressure = 1.0f);
 
 // Projects the decal along -worldNormal inside an oriented box centred on worldPoint. The box's up
 // axis is the orientation's up, projected onto the surface plane (its forward where up is nearly
 // along the normal); texels facing away from the normal are left alone. Returns texels changed.
-int PaintDecal(const PaintTarget& target, const DecalBrush& brush, glm::vec3 worldPoint, glm::vec3 worldNormal,
+int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 worldPoint, glm::vec3 worldNormal,
                const glm::quat& orientation, StampMode mode = StampMode::Commit, float pressure = 1.0f);
 
 // Drags the colour under the brush along its motion from worldFrom to worldTo (the stirring stick):
 // texels within the radius of worldTo take the colour found one motion step behind them.
-int PaintSmear(const PaintTarget& target, const SmearBrush& brush, glm::vec3 worldFrom, glm::vec3 worldTo);
+int PaintSmear(const PaintTarget& target, const SmearStamp& brush, glm::vec3 worldFrom, glm::vec3 worldTo);
 
 }  // namespace eng

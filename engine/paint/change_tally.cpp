@@ -1,4 +1,10 @@
-#include "engine/paint/change_counter.h"
+#include "engine/paint/change_tally.h"
+
+// The stamp and count loops are long, simple and hot: let GCC vectorise them in optimised builds
+// (clang does at -O2 already).
+#if defined(__GNUC__) && !defined(__clang__) && defined(NDEBUG)
+#pragma GCC optimize("O3")
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,13 +18,13 @@ namespace {
 constexpr uint8_t kUnchanged = 0, kChanged = 1, kNotCounted = 2;
 }
 
-ChangeCounter::ChangeCounter(Image reference, int threshold, const TexelMap* counted)
+ChangeTally::ChangeTally(Image reference, int threshold, const TexelMap* counted)
     : reference_(std::move(reference)), threshold_(std::clamp(threshold, 0, 255)) {
   state_.assign(reference_.pixels.size(), kUnchanged);
   counted_ = state_.size();
   if (counted) {
     ENG_ASSERT(counted->width() == reference_.width && counted->height() == reference_.height,
-               "ChangeCounter: the texel map must have the reference image's size");
+               "ChangeTally: the texel map must have the reference image's size");
     counted_ = 0;
     for (int y = 0; y < reference_.height; ++y) {
       for (int x = 0; x < reference_.width; ++x) {
@@ -30,14 +36,14 @@ ChangeCounter::ChangeCounter(Image reference, int threshold, const TexelMap* cou
   }
 }
 
-bool ChangeCounter::Differs(Rgba8 a, Rgba8 b) const {
+bool ChangeTally::Differs(Rgba8 a, Rgba8 b) const {
   return std::abs(int(a.r) - int(b.r)) > threshold_ || std::abs(int(a.g) - int(b.g)) > threshold_ ||
          std::abs(int(a.b) - int(b.b)) > threshold_ || std::abs(int(a.a) - int(b.a)) > threshold_;
 }
 
-void ChangeCounter::Recount(const Image& current) {
+void ChangeTally::Recount(const Image& current) {
   ENG_ASSERT(current.width == reference_.width && current.height == reference_.height,
-             "ChangeCounter: the image must have the reference's size");
+             "ChangeTally: the image must have the reference's size");
   changed_ = 0;
   for (size_t i = 0; i < state_.size(); ++i) {
     if (state_[i] == kNotCounted) continue;
@@ -46,21 +52,32 @@ void ChangeCounter::Recount(const Image& current) {
   }
 }
 
-void ChangeCounter::Update(const Image& current, std::span<const uint32_t> texels) {
+void ChangeTally::Update(const Image& current, std::span<const TexelRun> runs) {
   ENG_ASSERT(current.width == reference_.width && current.height == reference_.height,
-             "ChangeCounter: the image must have the reference's size");
+             "ChangeTally: the image must have the reference's size");
   const Rgba8* cur = current.pixels.data();
   const Rgba8* ref = reference_.pixels.data();
-  for (const uint32_t i : texels) {
-    uint8_t& s = state_[i];
-    if (s == kNotCounted) continue;
-    const uint8_t now = Differs(cur[i], ref[i]) ? kChanged : kUnchanged;
-    changed_ = changed_ + now - s;
-    s = now;
+  uint8_t* state = state_.data();
+  const int t = threshold_;
+  // Branch-free per texel so long runs stay cheap: a texel not counted keeps its state.
+  ptrdiff_t delta = 0;
+  for (const TexelRun& run : runs) {
+    ENG_ASSERT(size_t(run.start) + run.count <= state_.size(), "ChangeTally: a run lies outside the image");
+    const uint32_t end = run.start + run.count;
+    for (uint32_t i = run.start; i < end; ++i) {
+      const Rgba8 a = cur[i], b = ref[i];
+      const int d = std::max(std::max(std::abs(int(a.r) - int(b.r)), std::abs(int(a.g) - int(b.g))),
+                             std::max(std::abs(int(a.b) - int(b.b)), std::abs(int(a.a) - int(b.a))));
+      const uint8_t s = state[i];
+      const uint8_t now = s == kNotCounted ? kNotCounted : uint8_t(d > t);
+      delta += ptrdiff_t(now == kChanged) - ptrdiff_t(s == kChanged);
+      state[i] = now;
+    }
   }
+  changed_ = size_t(ptrdiff_t(changed_) + delta);
 }
 
-int ChangeCounter::UnchangedPercent() const {
+int ChangeTally::UnchangedPercent() const {
   if (counted_ == 0) return 100;
   return int(((counted_ - changed_) * 100) / counted_);
 }

@@ -9,21 +9,22 @@
 #include <vector>
 
 #include "engine/core/image.h"
+#include "engine/paint/paint_surface.h"
 
 namespace eng {
 
 class TexelMap;
 
-class ChangeCounter {
+class ChangeTally {
  public:
   // reference: the unchanged state (copied). threshold: 0..255 per channel. counted: when given, only
   // texels this map covers are counted (texels no brush can reach would otherwise pad the share).
-  ChangeCounter(Image reference, int threshold, const TexelMap* counted = nullptr);
+  ChangeTally(Image reference, int threshold, const TexelMap* counted = nullptr);
 
   // Recomputes every texel of current (same size as the reference).
   void Recount(const Image& current);
-  // Re-evaluates the given texel indices of current, in any order, duplicates allowed.
-  void Update(const Image& current, std::span<const uint32_t> texels);
+  // Re-evaluates the given runs of texels of current, in any order, overlaps allowed.
+  void Update(const Image& current, std::span<const TexelRun> runs);
 
   // Share of counted texels still unchanged, as a whole percentage rounded down: 100 only while
   // nothing has changed, 0 only when everything has. 100 when nothing is counted.

@@ -28,6 +28,7 @@ PaintSurface::PaintSurface(const PaintSurfaceDesc& desc) : source_(desc.source),
   tilesX_ = (image_.width + kTileSize - 1) / kTileSize;
   tilesY_ = (image_.height + kTileSize - 1) / kTileSize;
   tileDirty_.assign(size_t(tilesX_) * size_t(tilesY_), 1);
+  tileSaved_.assign(tileDirty_.size(), 0);
 }
 
 Rgba8 PaintSurface::SourceAt(int x, int y) const {
@@ -38,10 +39,61 @@ Rgba8 PaintSurface::SourceAt(int x, int y) const {
   return source_->At(sx, sy);
 }
 
+namespace {
+
+// Where tile t starts and how big it is (edge tiles are cut by the image).
+struct TileBox {
+  int x0, y0, w, h;
+};
+TileBox TileOf(const Image& image, int tilesX, uint32_t t) {
+  constexpr int kTile = PaintSurface::kTileSize;
+  const int x0 = int(t % uint32_t(tilesX)) * kTile, y0 = int(t / uint32_t(tilesX)) * kTile;
+  return TileBox{x0, y0, std::min(kTile, image.width - x0), std::min(kTile, image.height - y0)};
+}
+
+void SaveTile(const Image& image, int tilesX, uint32_t t, Rgba8* block) {
+  const TileBox b = TileOf(image, tilesX, t);
+  for (int row = 0; row < b.h; ++row) {
+    const Rgba8* line = &image.At(b.x0, b.y0 + row);
+    std::copy(line, line + b.w, block + size_t(row) * size_t(b.w));
+  }
+}
+
+void RestoreTile(Image& image, int tilesX, uint32_t t, const Rgba8* block) {
+  const TileBox b = TileOf(image, tilesX, t);
+  for (int row = 0; row < b.h; ++row) {
+    std::copy(block + size_t(row) * size_t(b.w), block + size_t(row + 1) * size_t(b.w), &image.At(b.x0, b.y0 + row));
+  }
+}
+
+constexpr size_t kTileTexels = size_t(PaintSurface::kTileSize) * PaintSurface::kTileSize;
+
+}  // namespace
+
 Image PaintSurface::CommittedImage() const {
   Image copy = image_;
-  for (auto it = previewLog_.rbegin(); it != previewLog_.rend(); ++it) copy.pixels[it->first] = it->second;
+  for (size_t i = 0; i < previewTiles_.size(); ++i) {
+    RestoreTile(copy, tilesX_, previewTiles_[i], previewBackup_.data() + i * kTileTexels);
+  }
   return copy;
+}
+
+void PaintSurface::SaveTileForPreview(size_t tile) {
+  if (tileSaved_[tile]) return;
+  tileSaved_[tile] = 1;
+  previewTiles_.push_back(uint32_t(tile));
+  previewBackup_.resize(previewTiles_.size() * kTileTexels);
+  SaveTile(image_, tilesX_, uint32_t(tile), previewBackup_.data() + (previewTiles_.size() - 1) * kTileTexels);
+}
+
+void PaintSurface::ReplacePixels(const Image& image) {
+  ENG_ASSERT(image.width == image_.width && image.height == image_.height,
+             "PaintSurface::ReplacePixels needs an image of the surface's size");
+  RevertPreview();
+  image_.pixels = image.pixels;
+  std::fill(tileDirty_.begin(), tileDirty_.end(), 1);
+  anyDirty_ = true;
+  touched_.clear();
 }
 
 std::vector<TexelRect> PaintSurface::TakeDirtyTiles() {
@@ -61,14 +113,15 @@ std::vector<TexelRect> PaintSurface::TakeDirtyTiles() {
 }
 
 void PaintSurface::RevertPreview() {
-  if (previewLog_.empty()) return;
-  for (auto it = previewLog_.rbegin(); it != previewLog_.rend(); ++it) {
-    image_.pixels[it->first] = it->second;
-    const uint32_t x = it->first % uint32_t(image_.width), y = it->first / uint32_t(image_.width);
-    tileDirty_[size_t(y / kTileSize) * size_t(tilesX_) + size_t(x / kTileSize)] = 1;
+  if (previewTiles_.empty()) return;
+  for (size_t i = 0; i < previewTiles_.size(); ++i) {
+    const uint32_t t = previewTiles_[i];
+    RestoreTile(image_, tilesX_, t, previewBackup_.data() + i * kTileTexels);
+    tileDirty_[t] = 1;
+    tileSaved_[t] = 0;
   }
   anyDirty_ = true;
-  previewLog_.clear();
+  previewTiles_.clear();
 }
 
 PaintSurface::WriteAccess PaintSurface::BeginStamp(bool preview) {
@@ -78,7 +131,7 @@ PaintSurface::WriteAccess PaintSurface::BeginStamp(bool preview) {
   }
   anyDirty_ = true;  // conservative: a stamp that writes nothing leaves only an empty scan behind
   return WriteAccess{image_.pixels.data(), image_.width, tileDirty_.data(), tilesX_,
-                     preview ? nullptr : &touched_, preview ? &previewLog_ : nullptr};
+                     preview ? nullptr : &touched_, preview ? this : nullptr, tileSaved_.data()};
 }
 
 }  // namespace eng

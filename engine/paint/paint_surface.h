@@ -1,7 +1,8 @@
 #pragma once
 // The CPU image a paintable texture paints into. It starts as source x colour; brushes write texels
 // through the stamp functions (brushes.h), which mark 64x64 tiles dirty so the renderer uploads only
-// what changed. A preview stamp logs the texels it overwrote so RevertPreview can put them back.
+// what changed. A preview stamp first copies each tile it is about to touch, so RevertPreview puts
+// back whole tiles with a few block copies instead of replaying a log of every texel.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +20,12 @@ struct PaintSurfaceDesc {
   int width = 0;                        // size when there is no source (ignored otherwise)
   int height = 0;
   glm::vec4 color{1.0f};                // multiplied into the source when the surface is built
+};
+
+// Texels start .. start + count - 1 of an image (index y * width + x), all in one row.
+struct TexelRun {
+  uint32_t start = 0;
+  uint32_t count = 0;
 };
 
 // A rectangle of texels, in texel coordinates (rows bottom-up like Image).
@@ -56,13 +63,15 @@ class PaintSurface {
   int tilesX() const { return tilesX_; }
   int tilesY() const { return tilesY_; }
 
-  // Texel indices (y * width + x) whose value the last committed stamp changed; valid until the next
-  // committed stamp (previews leave it alone). Change counters update from this list.
-  std::span<const uint32_t> lastStampTexels() const { return touched_; }
+  // Runs of texels the last committed stamp covered (every texel it changed lies in one); valid until
+  // the next committed stamp (previews leave it alone). Change counters update from this list.
+  std::span<const TexelRun> lastStampRuns() const { return touched_; }
 
-  bool previewActive() const { return !previewLog_.empty(); }
-  // Puts back every texel a preview overwrote (newest first) and marks those tiles dirty.
+  bool previewActive() const { return !previewTiles_.empty(); }
+  // Puts back every tile a preview touched and marks those tiles dirty.
   void RevertPreview();
+  // Replaces every pixel with image (same size): a reload by name. Drops any preview; all tiles dirty.
+  void ReplacePixels(const Image& image);
 
   // Low-level writer state for the stamp functions in brushes.cpp. Not for other callers.
   struct WriteAccess {
@@ -70,11 +79,14 @@ class PaintSurface {
     int width;
     uint8_t* tileDirty;
     int tilesX;
-    std::vector<uint32_t>* touched;                       // null for previews
-    std::vector<std::pair<uint32_t, Rgba8>>* previewLog;  // null for committed stamps
+    std::vector<TexelRun>* touched;  // null for previews
+    PaintSurface* preview;           // non-null for previews: call SaveTileForPreview before a write
+    const uint8_t* tileSaved;        // per tile: 1 once its pre-preview copy is kept
   };
   // Starts a stamp: a committed stamp first reverts any preview, then clears the touched list.
   WriteAccess BeginStamp(bool preview);
+  // Keeps a copy of tile t (index ty * tilesX + tx) as it is before the preview writes into it.
+  void SaveTileForPreview(size_t tile);
 
  private:
   Image image_;
@@ -83,8 +95,10 @@ class PaintSurface {
   int tilesX_ = 0, tilesY_ = 0;
   std::vector<uint8_t> tileDirty_;
   bool anyDirty_ = true;
-  std::vector<uint32_t> touched_;
-  std::vector<std::pair<uint32_t, Rgba8>> previewLog_;
+  std::vector<TexelRun> touched_;
+  std::vector<uint8_t> tileSaved_;
+  std::vector<uint32_t> previewTiles_;  // tiles with a kept copy, in the order they were saved
+  std::vector<Rgba8> previewBackup_;    // kTileSize^2 texels per kept tile, rows packed at the tile's width
 };
 
 // source x colour, channel by channel, rounded to the nearest 8-bit value.

@@ -31,6 +31,7 @@ std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const Texe
   const bool hasNormals = mesh.normals.size() == mesh.positions.size();
   if (!hasUv) {
     LogWarn("paint", "mesh has no texture coordinates; nothing on it can be painted");
+    map->BuildSpans({}, {});
     map->BuildGrid(0.0f, desc.texelsPerCell);
     return map;
   }
@@ -49,6 +50,8 @@ std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const Texe
   const float w = float(desc.width), h = float(desc.height);
   float area = 0.0f;
   std::vector<TexelPoint>& pts = map->points_;
+  std::vector<int32_t> triangleOfPoint;   // -1 for padding texels
+  std::vector<glm::vec3> stepOfTriangle;  // surface step per texel along +x, per rasterised triangle
   for (uint32_t t = first; t + 3 <= last; t += 3) {
     const uint32_t i0 = mesh.indices[t], i1 = mesh.indices[t + 1], i2 = mesh.indices[t + 2];
     if (i0 >= mesh.positions.size() || i1 >= mesh.positions.size() || i2 >= mesh.positions.size()) {
@@ -68,6 +71,9 @@ std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const Texe
     const int x1 = std::min(desc.width - 1, int(std::floor(std::max({a.x, b.x, c.x}))));
     const int y1 = std::min(desc.height - 1, int(std::floor(std::max({a.y, b.y, c.y}))));
     const float inv = 1.0f / full;
+    // d(weight)/dx of each barycentric weight, from the edge functions' x derivatives.
+    const int32_t tri = int32_t(stepOfTriangle.size());
+    stepOfTriangle.push_back(p0 * (-(c.y - b.y) * inv) + p1 * (-(a.y - c.y) * inv) + p2 * (-(b.y - a.y) * inv));
     glm::vec3 n0{0.0f}, n1{0.0f}, n2{0.0f};
     if (hasNormals) {
       n0 = mesh.normals[i0];
@@ -95,6 +101,7 @@ std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const Texe
         tp.y = uint16_t(y);
         slot = int32_t(pts.size());
         pts.push_back(tp);
+        triangleOfPoint.push_back(tri);
       }
     }
   }
@@ -121,10 +128,49 @@ std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const Texe
     }
     if (added.empty()) break;
     pts.insert(pts.end(), added.begin(), added.end());
+    triangleOfPoint.resize(pts.size(), -1);
   }
 
+  map->BuildSpans(triangleOfPoint, stepOfTriangle);
   map->BuildGrid(area, desc.texelsPerCell);
   return map;
+}
+
+void TexelMap::BuildSpans(const std::vector<int32_t>& triangleOfPoint, const std::vector<glm::vec3>& stepOfTriangle) {
+  spans_.clear();
+  spanReach_ = 0.0f;
+  for (int y = 0; y < height_; ++y) {
+    const int32_t* row = pointOfTexel_.data() + size_t(y) * size_t(width_);
+    for (int x = 0; x < width_;) {
+      const int32_t first = row[x];
+      if (first < 0) {
+        ++x;
+        continue;
+      }
+      const TexelPoint& p = points_[size_t(first)];
+      const int32_t tri = triangleOfPoint[size_t(first)];
+      int count = 1;
+      if (tri >= 0) {
+        while (count < kMaxSpan && x + count < width_ && row[x + count] >= 0 &&
+               triangleOfPoint[size_t(row[x + count])] == tri) {
+          ++count;
+        }
+      }
+      TexelSpan s;
+      s.p0 = p.position;
+      s.dp = tri >= 0 ? stepOfTriangle[size_t(tri)] : glm::vec3(0.0f);
+      s.x = uint16_t(x);
+      s.y = uint16_t(y);
+      s.count = uint16_t(count);
+      s.nx = p.nx;
+      s.ny = p.ny;
+      s.nz = p.nz;
+      s.gutter = p.gutter;
+      spanReach_ = std::max(spanReach_, 0.5f * float(count - 1) * glm::length(s.dp));
+      spans_.push_back(s);
+      x += count;
+    }
+  }
 }
 
 void TexelMap::BuildGrid(float surfaceArea, int texelsPerCell) {
@@ -140,7 +186,7 @@ void TexelMap::BuildGrid(float surfaceArea, int texelsPerCell) {
   }
   const glm::vec3 extent = boundsMax_ - boundsMin_;
   // Texels per cell ~ cell area x texel density, for a surface passing through the cell.
-  const float perCell = float(texelsPerCell > 0 ? texelsPerCell : 48);
+  const float perCell = float(texelsPerCell > 0 ? texelsPerCell : 1024);
   float cell = surfaceArea > 0.0f ? std::sqrt(perCell * surfaceArea / float(points_.size())) : 0.0f;
   const float largest = std::max({extent.x, extent.y, extent.z});
   if (!(cell > 0.0f)) cell = largest > 0.0f ? largest / 16.0f : 1.0f;
@@ -167,26 +213,23 @@ void TexelMap::BuildGrid(float surfaceArea, int texelsPerCell) {
     }
     return idx;
   };
-  // Counting sort of the points by cell, then re-point the texel lookup at the new order.
+  // Counting sort of the runs by the cell of their midpoint.
   cellStart_.assign(cells + 1, 0);
-  std::vector<uint32_t> cellIndex(points_.size());
-  for (size_t i = 0; i < points_.size(); ++i) {
-    cellIndex[i] = uint32_t(cellOf(points_[i].position));
+  std::vector<uint32_t> cellIndex(spans_.size());
+  for (size_t i = 0; i < spans_.size(); ++i) {
+    const TexelSpan& s = spans_[i];
+    cellIndex[i] = uint32_t(cellOf(s.p0 + s.dp * (0.5f * float(s.count - 1))));
     ++cellStart_[cellIndex[i] + 1];
   }
   for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
   std::vector<uint32_t> cursor(cellStart_.begin(), cellStart_.end() - 1);
-  std::vector<TexelPoint> sorted(points_.size());
-  for (size_t i = 0; i < points_.size(); ++i) {
-    const uint32_t dst = cursor[cellIndex[i]]++;
-    sorted[dst] = points_[i];
-    pointOfTexel_[size_t(sorted[dst].y) * size_t(width_) + size_t(sorted[dst].x)] = int32_t(dst);
-  }
-  points_ = std::move(sorted);
+  std::vector<TexelSpan> sorted(spans_.size());
+  for (size_t i = 0; i < spans_.size(); ++i) sorted[cursor[cellIndex[i]]++] = spans_[i];
+  spans_ = std::move(sorted);
 }
 
 bool TexelMap::CellRange(glm::vec3 lo, glm::vec3 hi, int c0[3], int c1[3]) const {
-  if (points_.empty()) return false;
+  if (spans_.empty()) return false;
   for (int a = 0; a < 3; ++a) {
     if (!(hi[a] >= boundsMin_[a] && lo[a] <= boundsMax_[a])) return false;  // also rejects NaN
     c0[a] = std::clamp(int((lo[a] - boundsMin_[a]) / cellSize_), 0, dims_[a] - 1);

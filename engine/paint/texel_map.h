@@ -1,8 +1,10 @@
 #pragma once
 // Map from the texels of a texture to the surface points of a mesh, in the object's own space. Painting
-// happens in texture space: a brush asks which texels lie near it in 3D, so the map buckets the texel
-// points in a uniform grid and a brush visits only the cells its volume overlaps. Built once per
-// (mesh, sub-mesh, texture size) and shared through TexelMapCache.
+// happens in texture space: a brush asks which texels lie near it in 3D. Texels are kept as short runs
+// along a texture row on one triangle, where the surface point is affine in the run index, so a brush
+// works out the covered part of a run in closed form and steps through it without per-texel matrix
+// work. Runs are bucketed in a uniform grid and a brush visits only the cells its volume overlaps.
+// Built once per (mesh, sub-mesh, texture size) and shared through TexelMapCache.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,12 +24,23 @@ struct TexelPoint {
   uint8_t gutter = 0;  // 1 for padding texels outside the UV islands (copies of an island neighbour)
 };
 
+// A run of texels (x .. x + count - 1, y) on one triangle: texel k's surface point is p0 + k * dp.
+// Padding texels are runs of one.
+struct TexelSpan {
+  glm::vec3 p0{0.0f};
+  glm::vec3 dp{0.0f};
+  uint16_t x = 0, y = 0;
+  uint16_t count = 0;
+  int8_t nx = 0, ny = 0, nz = 0;  // surface normal at the first texel, packed like TexelPoint's
+  uint8_t gutter = 0;
+};
+
 struct TexelMapDesc {
   int width = 0;          // texture size in texels; both must be in 1..65535
   int height = 0;
   int subMesh = -1;       // which sub-mesh (material slot) to map; -1 = every triangle
   int gutter = 1;         // rings of padding texels around UV islands, so filtering at seams sees paint
-  int texelsPerCell = 0;  // grid density; 0 = 48 texels per cell on average
+  int texelsPerCell = 0;  // grid density; 0 = 1024 texels per cell on average
 };
 
 class TexelMap {
@@ -38,8 +51,12 @@ class TexelMap {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  // Mapped texels, grouped by grid cell. Valid for the map's lifetime.
+  // Mapped texels, one per covered texel, in no particular order. Valid for the map's lifetime.
   const std::vector<TexelPoint>& points() const { return points_; }
+  // The same texels as runs, grouped by grid cell. Valid for the map's lifetime.
+  const std::vector<TexelSpan>& spans() const { return spans_; }
+  // Longest run, for the brushes' reserve sizes.
+  static constexpr int kMaxSpan = 64;
   size_t size() const { return points_.size(); }
   // Index into points() of the texel (x, y), or -1 when the surface does not cover it.
   int32_t PointAt(int x, int y) const {
@@ -49,11 +66,11 @@ class TexelMap {
   bool Covers(int x, int y) const { return PointAt(x, y) >= 0; }
 
   // Calls fn(begin, end, cellCentre) for each non-empty cell overlapping the object-space box, so a
-  // brush can drop whole cells (half extent cellSize() / 2 on each axis) before testing texels.
+  // brush can drop whole cells before testing runs. A run lies within cellReach() of its cell centre.
   template <class Fn>
   void ForEachCellInBox(glm::vec3 lo, glm::vec3 hi, Fn&& fn) const {
     int c0[3], c1[3];
-    if (!CellRange(lo, hi, c0, c1)) return;
+    if (!CellRange(lo - spanReach_, hi + spanReach_, c0, c1)) return;
     for (int z = c0[2]; z <= c1[2]; ++z) {
       for (int y = c0[1]; y <= c1[1]; ++y) {
         const size_t row = (size_t(z) * size_t(dims_[1]) + size_t(y)) * size_t(dims_[0]);
@@ -61,7 +78,7 @@ class TexelMap {
           const uint32_t begin = cellStart_[row + size_t(x)], end = cellStart_[row + size_t(x) + 1];
           if (begin == end) continue;
           const glm::vec3 centre = boundsMin_ + (glm::vec3(float(x), float(y), float(z)) + 0.5f) * cellSize_;
-          fn(points_.data() + begin, points_.data() + end, centre);
+          fn(spans_.data() + begin, spans_.data() + end, centre);
         }
       }
     }
@@ -71,33 +88,23 @@ class TexelMap {
   glm::vec3 boundsMax() const { return boundsMax_; }
   float cellSize() const { return cellSize_; }
 
-  // Calls fn(const TexelPoint* begin, const TexelPoint* end) for runs of points whose grid cells
-  // overlap the object-space box [lo, hi]. Points outside the box may be included; the caller tests.
-  template <class Fn>
-  void ForEachRunInBox(glm::vec3 lo, glm::vec3 hi, Fn&& fn) const {
-    int c0[3], c1[3];
-    if (!CellRange(lo, hi, c0, c1)) return;
-    for (int z = c0[2]; z <= c1[2]; ++z) {
-      for (int y = c0[1]; y <= c1[1]; ++y) {
-        const size_t row = (size_t(z) * size_t(dims_[1]) + size_t(y)) * size_t(dims_[0]);
-        const uint32_t begin = cellStart_[row + size_t(c0[0])];
-        const uint32_t end = cellStart_[row + size_t(c1[0]) + 1];
-        if (begin != end) fn(points_.data() + begin, points_.data() + end);
-      }
-    }
-  }
+  // Object-space distance from a cell's centre within which every texel of its runs lies.
+  float cellReach() const { return 0.8660254f * cellSize_ + spanReach_; }
 
  private:
   bool CellRange(glm::vec3 lo, glm::vec3 hi, int c0[3], int c1[3]) const;
+  void BuildSpans(const std::vector<int32_t>& triangleOfPoint, const std::vector<glm::vec3>& stepOfTriangle);
   void BuildGrid(float surfaceArea, int texelsPerCell);
 
   int width_ = 0, height_ = 0;
   std::vector<TexelPoint> points_;
   std::vector<int32_t> pointOfTexel_;
+  std::vector<TexelSpan> spans_;
+  float spanReach_ = 0.0f;  // half the longest run's length: how far a run reaches from its midpoint
   glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
   float cellSize_ = 1.0f;
   int dims_[3] = {1, 1, 1};
-  std::vector<uint32_t> cellStart_;  // dims product + 1 entries; points of cell c are [start[c], start[c+1])
+  std::vector<uint32_t> cellStart_;  // dims product + 1 entries; runs of cell c are [start[c], start[c+1])
 };
 
 // Shares texel maps between paintable textures on the same mesh. Holds maps weakly: a map lives while

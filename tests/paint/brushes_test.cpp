@@ -20,12 +20,12 @@ struct QuadSurface {
   glm::vec3 World(int x, int y) const { return glm::vec3(localToWorld * glm::vec4(painttest::QuadTexelPoint(x, y, kSize), 1.0f)); }
 };
 
-TEST(SphereBrush, PaintsExactlyTheTexelsWithinItsRadiusWhereverTheObjectIs) {
+TEST(SphereStamp, PaintsExactlyTheTexelsWithinItsRadiusWhereverTheObjectIs) {
   for (int placement = 0; placement < 3; ++placement) {
     QuadSurface q({.width = kSize, .height = kSize, .color = glm::vec4(0, 0, 1, 1)});
     q.localToWorld = painttest::Placement(placement);
     const glm::vec3 center = q.World(20, 40) + glm::vec3(0.01f, 0.02f, -0.01f);
-    const SphereBrush brush{.radius = 0.23f, .color = {1, 0, 0, 1}, .hardness = 1.0f, .blend = {BlendMode::Replace}};
+    const SphereStamp brush{.radius = 0.23f, .color = {1, 0, 0, 1}, .hardness = 1.0f, .blend = {PaintBlend::Replace}};
     const int written = PaintSphere(q.target(), brush, center);
     int expected = 0;
     for (int y = 0; y < kSize; ++y) {
@@ -40,11 +40,19 @@ TEST(SphereBrush, PaintsExactlyTheTexelsWithinItsRadiusWhereverTheObjectIs) {
     }
     EXPECT_GT(expected, 50);
     EXPECT_EQ(written, expected);
-    EXPECT_EQ(q.surface.lastStampTexels().size(), size_t(written));
+    // Every changed texel lies in one of the runs the counters re-read.
+    std::vector<uint8_t> listed(size_t(kSize) * kSize, 0);
+    for (const TexelRun& run : q.surface.lastStampRuns())
+      for (uint32_t i = run.start; i < run.start + run.count; ++i) listed[i] = 1;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if (q.surface.image().At(x, y) == (Rgba8{255, 0, 0, 255})) {
+          EXPECT_TRUE(listed[size_t(y) * kSize + size_t(x)]);
+        }
   }
 }
 
-TEST(SphereBrush, FarAwayOrWithoutSizePaintsNothing) {
+TEST(SphereStamp, FarAwayOrWithoutSizePaintsNothing) {
   struct Case {
     const char* what;
     float radius;
@@ -58,12 +66,12 @@ TEST(SphereBrush, FarAwayOrWithoutSizePaintsNothing) {
   for (const Case& c : cases) {
     QuadSurface q;
     const Image before = q.surface.image();
-    EXPECT_EQ(PaintSphere(q.target(), SphereBrush{.radius = c.radius, .color = {1, 0, 0, 1}}, c.center), 0) << c.what;
+    EXPECT_EQ(PaintSphere(q.target(), SphereStamp{.radius = c.radius, .color = {1, 0, 0, 1}}, c.center), 0) << c.what;
     EXPECT_EQ(q.surface.image().pixels, before.pixels) << c.what;
   }
 }
 
-TEST(SphereBrush, AlphaBlendCompositesTheBrushColourByItsAlpha) {
+TEST(SphereStamp, AlphaBlendCompositesTheBrushColourByItsAlpha) {
   struct Case {
     glm::vec4 surfaceColor;
     glm::vec4 brushColor;
@@ -77,21 +85,21 @@ TEST(SphereBrush, AlphaBlendCompositesTheBrushColourByItsAlpha) {
   };
   for (const Case& c : cases) {
     QuadSurface q({.width = kSize, .height = kSize, .color = c.surfaceColor});
-    PaintSphere(q.target(), SphereBrush{.radius = 0.1f, .color = c.brushColor}, q.World(32, 32));
+    PaintSphere(q.target(), SphereStamp{.radius = 0.1f, .color = c.brushColor}, q.World(32, 32));
     EXPECT_EQ(q.surface.image().At(32, 32), c.expected);
   }
 }
 
-TEST(SphereBrush, ChannelWeightsLimitWhichChannelsChange) {
+TEST(SphereStamp, ChannelWeightsLimitWhichChannelsChange) {
   QuadSurface q({.width = kSize, .height = kSize, .color = glm::vec4(0, 0, 0, 1)});
-  const SphereBrush brush{.radius = 0.1f, .color = {1, 1, 1, 0}, .blend = {BlendMode::Replace, {1, 0, 0.5f, 0}}};
+  const SphereStamp brush{.radius = 0.1f, .color = {1, 1, 1, 0}, .blend = {PaintBlend::Replace, {1, 0, 0.5f, 0}}};
   PaintSphere(q.target(), brush, q.World(10, 10));
   EXPECT_EQ(q.surface.image().At(10, 10), (Rgba8{255, 0, 128, 255}));
 }
 
-TEST(SphereBrush, SoftEdgeFadesOutTowardTheRadius) {
+TEST(SphereStamp, SoftEdgeFadesOutTowardTheRadius) {
   QuadSurface q({.width = kSize, .height = kSize, .color = glm::vec4(0, 0, 0, 1)});
-  PaintSphere(q.target(), SphereBrush{.radius = 0.3f, .color = {1, 1, 1, 1}, .hardness = 0.0f}, q.World(32, 32));
+  PaintSphere(q.target(), SphereStamp{.radius = 0.3f, .color = {1, 1, 1, 1}, .hardness = 0.0f}, q.World(32, 32));
   const Image& img = q.surface.image();
   EXPECT_GT(img.At(32, 32).r, img.At(40, 32).r);
   EXPECT_GT(img.At(40, 32).r, img.At(48, 32).r);
@@ -105,7 +113,7 @@ TEST(RestoreBlend, GoesBackToTheSourceTimesTheColourCurrentWhenThePaintLands) {
   QuadSurface q({.source = source, .color = glm::vec4(1, 1, 1, 0)});
   for (const Rgba8& px : q.surface.image().pixels) ASSERT_EQ(px.a, 0);
   q.surface.SetColor(glm::vec4(1, 1, 1, 1));
-  const SphereBrush restore{.radius = 0.1f, .color = {0, 1, 0, 0.2f}, .blend = {BlendMode::Restore}};
+  const SphereStamp restore{.radius = 0.1f, .color = {0, 1, 0, 0.2f}, .blend = {PaintBlend::Restore}};
   PaintSphere(q.target(), restore, q.World(16, 16));
   EXPECT_EQ(q.surface.image().At(16, 16), source->At(16, 16));
   EXPECT_EQ(q.surface.image().At(48, 48).a, 0);  // outside the brush: still transparent
@@ -131,7 +139,7 @@ TEST(PaintSurface, OnlyTouchedTilesAreDirtyAfterTheFirstUpload) {
   PaintSurface s({.width = 256, .height = 256});
   EXPECT_EQ(s.TakeDirtyTiles().size(), 16u);  // everything needs the first upload
   EXPECT_TRUE(s.TakeDirtyTiles().empty());
-  PaintSphere({&s, map.get()}, SphereBrush{.radius = 0.02f, .color = {1, 0, 0, 1}}, {-0.4f, 0, -0.4f});
+  PaintSphere({&s, map.get()}, SphereStamp{.radius = 0.02f, .color = {1, 0, 0, 1}}, {-0.4f, 0, -0.4f});
   const auto tiles = s.TakeDirtyTiles();
   ASSERT_EQ(tiles.size(), 1u);
   EXPECT_EQ(tiles[0].x, 0);
@@ -147,10 +155,10 @@ std::shared_ptr<const Image> HalvesTexture() {
   return img;
 }
 
-TEST(DecalBrush, ProjectsItsTextureInsideTheBoxTurnedByItsAngle) {
+TEST(DecalStamp, ProjectsItsTextureInsideTheBoxTurnedByItsAngle) {
   for (const float angle : {0.0f, 180.0f}) {
     QuadSurface q({.width = kSize, .height = kSize, .color = glm::vec4(0, 0, 0, 1)});
-    const DecalBrush decal{.texture = HalvesTexture(), .scale = {0.5f, 0.5f, 0.2f}, .angle = angle};
+    const DecalStamp decal{.texture = HalvesTexture(), .scale = {0.5f, 0.5f, 0.2f}, .angle = angle};
     const int written = PaintDecal(q.target(), decal, {0, 0, 0}, {0, 1, 0}, glm::quat(1, 0, 0, 0));
     EXPECT_NEAR(written, 32 * 32, 2 * 32 + 2);
     const Rgba8 red{255, 0, 0, 255}, green{0, 255, 0, 255};
@@ -161,13 +169,13 @@ TEST(DecalBrush, ProjectsItsTextureInsideTheBoxTurnedByItsAngle) {
   }
 }
 
-TEST(DecalBrush, LeavesSurfacesFacingAwayAndEmptyBoxesAlone) {
+TEST(DecalStamp, LeavesSurfacesFacingAwayAndEmptyBoxesAlone) {
   QuadSurface q;
   const Image before = q.surface.image();
-  const DecalBrush decal{.texture = HalvesTexture(), .scale = {0.5f, 0.5f, 0.2f}};
+  const DecalStamp decal{.texture = HalvesTexture(), .scale = {0.5f, 0.5f, 0.2f}};
   EXPECT_EQ(PaintDecal(q.target(), decal, {0, 0, 0}, {0, -1, 0}, glm::quat(1, 0, 0, 0)), 0);  // from below
   for (const glm::vec3 scale : {glm::vec3(0, 0.5f, 0.2f), glm::vec3(0.5f, -0.5f, 0.2f), glm::vec3(0.5f, 0.5f, 0)}) {
-    DecalBrush empty = decal;
+    DecalStamp empty = decal;
     empty.scale = scale;
     EXPECT_EQ(PaintDecal(q.target(), empty, {0, 0, 0}, {0, 1, 0}, glm::quat(1, 0, 0, 0)), 0);
   }
@@ -175,22 +183,22 @@ TEST(DecalBrush, LeavesSurfacesFacingAwayAndEmptyBoxesAlone) {
   EXPECT_EQ(q.surface.image().pixels, before.pixels);
 }
 
-TEST(DecalBrush, APreviewShowsUntilRevertedAndLeavesNothingBehind) {
+TEST(DecalStamp, APreviewShowsUntilRevertedAndLeavesNothingBehind) {
   auto source = std::make_shared<const Image>(painttest::Pattern(kSize, kSize));
   QuadSurface q({.source = source});
   const Image before = q.surface.image();
-  PaintSphere(q.target(), SphereBrush{.radius = 0.05f, .color = {1, 0, 0, 1}}, q.World(60, 60));
-  const std::vector<uint32_t> lastCommitted(q.surface.lastStampTexels().begin(), q.surface.lastStampTexels().end());
+  PaintSphere(q.target(), SphereStamp{.radius = 0.05f, .color = {1, 0, 0, 1}}, q.World(60, 60));
+  const size_t lastCommitted = q.surface.lastStampRuns().size();
+  ASSERT_GT(lastCommitted, 0u);
   const Image committed = q.surface.image();
   q.surface.TakeDirtyTiles();
 
-  const DecalBrush decal{.texture = HalvesTexture(), .scale = {0.5f, 0.5f, 0.2f}};
+  const DecalStamp decal{.texture = HalvesTexture(), .scale = {0.5f, 0.5f, 0.2f}};
   EXPECT_GT(PaintDecal(q.target(), decal, {0, 0, 0}, {0, 1, 0}, glm::quat(1, 0, 0, 0), StampMode::Preview), 0);
   EXPECT_TRUE(q.surface.previewActive());
   EXPECT_NE(q.surface.image().pixels, committed.pixels);             // shown this frame
   EXPECT_EQ(q.surface.CommittedImage().pixels, committed.pixels);    // saves never see it
-  EXPECT_EQ(std::vector<uint32_t>(q.surface.lastStampTexels().begin(), q.surface.lastStampTexels().end()),
-            lastCommitted);                                          // counters never see it
+  EXPECT_EQ(q.surface.lastStampRuns().size(), lastCommitted);       // counters never see it
   EXPECT_FALSE(q.surface.TakeDirtyTiles().empty());                  // uploaded to be seen
 
   q.surface.RevertPreview();
@@ -200,19 +208,19 @@ TEST(DecalBrush, APreviewShowsUntilRevertedAndLeavesNothingBehind) {
 
   // A committed stamp while a preview shows paints onto the committed pixels.
   PaintDecal(q.target(), decal, {0, 0, 0}, {0, 1, 0}, glm::quat(1, 0, 0, 0), StampMode::Preview);
-  PaintSphere(q.target(), SphereBrush{.radius = 0.05f, .color = {0, 0, 1, 1}}, q.World(2, 2));
+  PaintSphere(q.target(), SphereStamp{.radius = 0.05f, .color = {0, 0, 1, 1}}, q.World(2, 2));
   EXPECT_FALSE(q.surface.previewActive());
   EXPECT_EQ(q.surface.image().At(32, 32), committed.At(32, 32));
   EXPECT_EQ(q.surface.image().At(2, 2), (Rgba8{0, 0, 255, 255}));
 }
 
-TEST(SmearBrush, DragsTheColourUnderItAlongItsMotion) {
+TEST(SmearStamp, DragsTheColourUnderItAlongItsMotion) {
   // Left half red, right half blue; a stroke from left to right across the border pulls red right.
   auto source = std::make_shared<Image>(kSize, kSize, Rgba8{0, 0, 255, 255});
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize / 2; ++x) source->At(x, y) = Rgba8{255, 0, 0, 255};
   QuadSurface q({.source = source});
-  const SmearBrush smear{.radius = 0.1f, .strength = 1.0f, .hardness = 1.0f};
+  const SmearStamp smear{.radius = 0.1f, .strength = 1.0f, .hardness = 1.0f};
   const glm::vec3 from = q.World(30, 32), to = q.World(34, 32);  // 4 texels to the right
   EXPECT_GT(PaintSmear(q.target(), smear, from, to), 0);
   const Image& img = q.surface.image();

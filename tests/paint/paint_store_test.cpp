@@ -14,7 +14,7 @@ Image PaintedSurface() {
   const auto mesh = painttest::Quad();
   const auto map = TexelMap::Build(*mesh, {.width = 96, .height = 80});
   PaintSurface s({.source = std::make_shared<const Image>(painttest::Pattern(96, 80)), .color = {1, 1, 1, 0.5f}});
-  PaintSphere({&s, map.get()}, SphereBrush{.radius = 0.2f, .color = {1, 0, 0, 0.7f}, .hardness = 0.3f}, {0.1f, 0, 0});
+  PaintSphere({&s, map.get()}, SphereStamp{.radius = 0.2f, .color = {1, 0, 0, 0.7f}, .hardness = 0.3f}, {0.1f, 0, 0});
   return s.CommittedImage();
 }
 

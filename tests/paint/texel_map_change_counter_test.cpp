@@ -3,7 +3,7 @@
 #include <random>
 
 #include "engine/paint/brushes.h"
-#include "engine/paint/change_counter.h"
+#include "engine/paint/change_tally.h"
 #include "paint_fixtures.h"
 
 namespace {
@@ -59,7 +59,7 @@ TEST(TexelMap, AMeshWithoutUvsMapsNothing) {
   const auto map = TexelMap::Build(m, {.width = 8, .height = 8});
   EXPECT_EQ(map->size(), 0u);
   PaintSurface s({.width = 8, .height = 8});
-  EXPECT_EQ(PaintSphere({&s, map.get()}, SphereBrush{.radius = 10.0f}, {0, 0, 0}), 0);
+  EXPECT_EQ(PaintSphere({&s, map.get()}, SphereStamp{.radius = 10.0f}, {0, 0, 0}), 0);
 }
 
 TEST(TexelMapCache, SharesOneMapPerMeshAndSize) {
@@ -71,23 +71,23 @@ TEST(TexelMapCache, SharesOneMapPerMeshAndSize) {
   EXPECT_NE(cache.Get(painttest::Quad(), {.width = 16, .height = 16}), a);
 }
 
-TEST(ChangeCounter, StartsAt100AndAgreesWithAFullRecountAfterManyStamps) {
+TEST(ChangeTally, StartsAt100AndAgreesWithAFullRecountAfterManyStamps) {
   const auto mesh = painttest::Quad();
   const auto map = TexelMap::Build(*mesh, {.width = 128, .height = 128});
   auto source = std::make_shared<const Image>(painttest::Pattern(128, 128));
   PaintSurface s({.source = source});
-  ChangeCounter counter(s.image(), 8, map.get());
+  ChangeTally counter(s.image(), 8, map.get());
   EXPECT_EQ(counter.UnchangedPercent(), 100);
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> pos(-0.6f, 0.6f), unit(0.0f, 1.0f);
-  const BlendMode modes[] = {BlendMode::AlphaBlend, BlendMode::Replace, BlendMode::Restore};
+  const PaintBlend modes[] = {PaintBlend::AlphaBlend, PaintBlend::Replace, PaintBlend::Restore};
   for (int i = 0; i < 300; ++i) {
-    const SphereBrush b{.radius = 0.02f + 0.08f * unit(rng), .color = {unit(rng), unit(rng), unit(rng), unit(rng)},
+    const SphereStamp b{.radius = 0.02f + 0.08f * unit(rng), .color = {unit(rng), unit(rng), unit(rng), unit(rng)},
                         .hardness = unit(rng), .blend = {modes[i % 3]}};
     PaintSphere({&s, map.get(), painttest::Placement(0)}, b, {pos(rng), 0, pos(rng)});
-    counter.Update(s.image(), s.lastStampTexels());
+    counter.Update(s.image(), s.lastStampRuns());
     if (i % 50 == 0 || i == 299) {
-      ChangeCounter fresh(counter.reference(), 8, map.get());
+      ChangeTally fresh(counter.reference(), 8, map.get());
       fresh.Recount(s.image());
       EXPECT_EQ(counter.changedCount(), fresh.changedCount()) << "after stamp " << i;
       EXPECT_EQ(counter.UnchangedPercent(), fresh.UnchangedPercent());
@@ -96,10 +96,10 @@ TEST(ChangeCounter, StartsAt100AndAgreesWithAFullRecountAfterManyStamps) {
   EXPECT_LT(counter.UnchangedPercent(), 100);
 }
 
-TEST(ChangeCounter, ThresholdAndPercentRounding) {
+TEST(ChangeTally, ThresholdAndPercentRounding) {
   Image ref(10, 10, Rgba8{100, 100, 100, 255});
   Image cur = ref;
-  ChangeCounter counter(ref, 5);
+  ChangeTally counter(ref, 5);
   cur.At(0, 0).r = 105;  // within the threshold
   cur.At(1, 0).a = 249;  // beyond it
   counter.Recount(cur);
