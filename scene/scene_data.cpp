@@ -55,6 +55,9 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     ReadVec3(c, "position", d.cameraPosition, origin);
     ReadVec3(c, "euler", d.cameraEuler, origin);
     if (c.contains("fieldOfView") && c["fieldOfView"].is_number()) d.cameraFieldOfView = c["fieldOfView"].get<float>();
+    if (c.contains("minHorizontalFieldOfView") && c["minHorizontalFieldOfView"].is_number()) {
+      d.cameraMinHorizontalFieldOfView = c["minHorizontalFieldOfView"].get<float>();
+    }
   }
   if (j.contains("controllers") && j["controllers"].is_object()) {
     const char* names[3] = {"XBox", "Playstation", "NintendoSwitch"};

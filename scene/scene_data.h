@@ -29,6 +29,7 @@ struct SceneData {
   glm::vec3 cameraPosition{0, 3, -7};
   glm::vec3 cameraEuler{14, 0, 0};
   float cameraFieldOfView = 50.0f;
+  float cameraMinHorizontalFieldOfView = 62.0f;
   ControllerPlacement controllers[3];
   Placement counter;
   Placement bench{{4.2f, 0, 1.2f}, {0, 90, 0}};

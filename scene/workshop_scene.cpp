@@ -139,7 +139,7 @@ void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
   GameObject& root = s.CreateObject("UI");
 
   GameObject& hud = ui::Canvas(s, "HUD", &root, 10);
-  GameObject& coins = ui::Panel(s, "Coins", &hud, At({1, 1}, {-24, -20}, {210, 64}, {1, 1}));
+  GameObject& coins = ui::Panel(s, "Coins", &hud, At({1, 1}, {-20, -16}, {180, 60}, {1, 1}));
   GameObject& coinIcon = ui::Panel(s, "Icon", &coins, At({0, 0.5f}, {38, 0}, {44, 44}), {1.0f, 0.8f, 0.2f, 1.0f});
   coinIcon.GetComponent<eng::UiImage>()->raycastTarget = false;
   eng::RectDesc amountRect = At({0, 0.5f}, {70, 0}, {130, 56}, {0, 0.5f});
@@ -215,7 +215,9 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
 
   GameObject& cam = Place(s, "Main Camera", nullptr, data.cameraPosition);
   cam.transform().SetEulerAngles(data.cameraEuler);
-  cam.AddComponent<eng::Camera>().fieldOfView = data.cameraFieldOfView;
+  auto& camera = cam.AddComponent<eng::Camera>();
+  camera.fieldOfView = data.cameraFieldOfView;
+  camera.minHorizontalFieldOfView = data.cameraMinHorizontalFieldOfView;
 
   BuildRoom(s, data);
   BuildControllers(s, data, gm);

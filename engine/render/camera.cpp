@@ -50,13 +50,21 @@ glm::mat4 Camera::ViewMatrix() const {
   return glm::inverse(world);
 }
 
+float Camera::effectiveFieldOfView() const {
+  if (minHorizontalFieldOfView <= 0.0f) return fieldOfView;
+  const float a = aspect();
+  const float tanHalfH = std::tan(glm::radians(minHorizontalFieldOfView) * 0.5f);
+  const float needed = glm::degrees(2.0f * std::atan(tanHalfH / (a > 1e-6f ? a : 1.0f)));
+  return std::min(170.0f, std::max(fieldOfView, needed));
+}
+
 glm::mat4 Camera::ProjectionMatrix() const {
-  return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect(), nearClip, farClip);
+  return glm::perspectiveLH_NO(glm::radians(effectiveFieldOfView()), aspect(), nearClip, farClip);
 }
 
 glm::vec3 Camera::ScreenToWorldPoint(const glm::vec3& screen) const {
   glm::ivec2 size = screenSize();
-  float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  float tanHalf = std::tan(glm::radians(effectiveFieldOfView()) * 0.5f);
   float nx = size.x > 0 ? 2.0f * screen.x / float(size.x) - 1.0f : 0.0f;
   float ny = size.y > 0 ? 2.0f * screen.y / float(size.y) - 1.0f : 0.0f;
   glm::vec3 local(nx * tanHalf * aspect() * screen.z, ny * tanHalf * screen.z, screen.z);
@@ -69,7 +77,7 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
   glm::vec3 local = glm::inverse(t.rotation()) * (world - t.position());
   glm::ivec2 size = screenSize();
   if (std::abs(local.z) < 1e-6f) return glm::vec3(float(size.x) * 0.5f, float(size.y) * 0.5f, local.z);
-  float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+  float tanHalf = std::tan(glm::radians(effectiveFieldOfView()) * 0.5f);
   float nx = local.x / (local.z * tanHalf * aspect());
   float ny = local.y / (local.z * tanHalf);
   return glm::vec3((nx + 1.0f) * 0.5f * float(size.x), (ny + 1.0f) * 0.5f * float(size.y), local.z);

@@ -22,6 +22,11 @@ struct CameraRay {
 class Camera : public Cloneable<Camera> {
  public:
   float fieldOfView = 60.0f;  // vertical, degrees
+  // On screens narrower than this allows (portrait phones), the vertical angle widens so the view is
+  // at least this wide (degrees); 0 = off.
+  float minHorizontalFieldOfView = 0.0f;
+  // The vertical angle in use on the current screen.
+  float effectiveFieldOfView() const;
   float nearClip = 0.1f;
   float farClip = 200.0f;
   glm::vec4 backgroundColor{0.96f, 0.86f, 0.72f, 1.0f};
