@@ -16,6 +16,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
 #include "scene/workshop_scene.h"
+#include "services/net_services.h"
 
 namespace app {
 
@@ -23,6 +24,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
   const std::string dataDir = options.dataDir.empty() ? eng::UserDataDir() : options.dataDir;
   const std::string root = scene::AssetRoot();
   settings_ = eng::Settings::Open(dataDir + "/settings.db");
+  net_ = NetServices::Create(eng::LoadDeployConfig(), dataDir);
   audio_ = std::make_unique<eng::AudioSystem>(options.display == DisplayMode::Headless || options.drive);
 
   if (options.display != DisplayMode::Headless) {
@@ -51,7 +53,8 @@ GameApp::GameApp(const Options& options) : options_(options) {
   eng::Settings* settings = settings_.get();
   // The frame's setting changes are committed once, after everything else in the frame.
   scene_->AddPhaseHook(eng::FramePhase::AfterDestroy, [settings] { settings->EndFrame(); });
-  scene::BuildWorkshop(*scene_, {.settings = settings_.get(), .audio = audio_.get(), .assetRoot = root});
+  scene::BuildWorkshop(*scene_,
+                       {.settings = settings_.get(), .audio = audio_.get(), .net = net_.get(), .assetRoot = root});
 }
 
 GameApp::~GameApp() {
@@ -62,6 +65,7 @@ GameApp::~GameApp() {
   scene_.reset();
   physics_.reset();
   gpu_.reset();
+  net_.reset();
   if (settings_) settings_->Save();
 }
 

@@ -17,6 +17,8 @@ class Settings;
 class UiSystem;
 }  // namespace eng
 
+struct NetServices;
+
 namespace app {
 
 class GameApp {
@@ -45,6 +47,7 @@ class GameApp {
   Options options_;
   std::string error_;
   std::unique_ptr<eng::Settings> settings_;
+  std::unique_ptr<NetServices> net_;  // outlives the scene's telemetry and configuration components
   std::unique_ptr<eng::AudioSystem> audio_;
   std::unique_ptr<eng::GpuDevice> gpu_;
   std::unique_ptr<eng::PhysicsWorld> physics_;

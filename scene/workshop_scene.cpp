@@ -1,6 +1,10 @@
 #include "scene/workshop_scene.h"
 
 #include "content/user_manager.h"
+#include "services/analytics_startup.h"
+#include "services/net_services.h"
+#include "services/our_analytics.h"
+#include "services/remote_config_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/platform/settings.h"
@@ -186,6 +190,20 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   managers.AddComponent<game::PlatformManager>().platform = data.platform;
   auto& user = managers.AddComponent<UserManager>();
   user.settings = services.settings;
+  if (services.net) {
+    // The store build of a deployment overrides the scene's.
+    const std::string& build = services.net->deploy.storeBuild;
+    auto& platform = *managers.GetComponent<game::PlatformManager>();
+    if (build == "Amazon") platform.platform = game::Platform::Amazon;
+    else if (build == "Googleplay") platform.platform = game::Platform::Googleplay;
+    else if (build == "iOS") platform.platform = game::Platform::iOS;
+    // Each on its own object: a second instance of these removes its own object.
+    auto& analytics = s.CreateObject("Analytics", &managers).AddComponent<OurAnalytics>();
+    auto& config = s.CreateObject("Remote Config", &managers).AddComponent<RemoteConfigManager>();
+    config.settings = services.settings;
+    auto& startup = s.CreateObject("Analytics Startup", &managers).AddComponent<AnalyticsStartup>();
+    services.net->Wire(&analytics, &config, &startup);
+  }
 
   GameObject& audioObj = s.CreateObject("Audio", &managers);
   auto& audio = audioObj.AddComponent<game::AudioManager>();

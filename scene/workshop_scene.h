@@ -12,6 +12,8 @@ class Settings;
 class AudioSystem;
 }  // namespace eng
 
+struct NetServices;
+
 namespace scene {
 
 // What the scene needs from the program; the program owns all of it and keeps it alive longer than
@@ -19,6 +21,7 @@ namespace scene {
 struct WorkshopServices {
   eng::Settings* settings = nullptr;      // required
   eng::AudioSystem* audio = nullptr;      // optional: silent without it
+  const NetServices* net = nullptr;       // optional: without it no telemetry or remote configuration
   std::string assetRoot;                  // folder holding assets/ and scene/data/
 };
 
