@@ -67,10 +67,12 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
       if (!c.is_object()) continue;
       ReadVec3(c, "shell", d.controllers[i].shell, origin);
       ReadVec3(c, "end", d.controllers[i].end, origin);
+      ReadVec3(c, "endEuler", d.controllers[i].endEuler, origin);
+      if (c.contains("endScale") && c["endScale"].is_number()) d.controllers[i].endScale = c["endScale"].get<float>();
     }
   }
   for (auto [key, target] : {std::pair<const char*, Placement*>{"counter", &d.counter}, {"bench", &d.bench},
-                              {"couch", &d.couch}}) {
+                              {"couch", &d.couch}, {"showcase", &d.showcase}}) {
     if (!j.contains(key) || !j[key].is_object()) continue;
     ReadVec3(j[key], "position", target->position, origin);
     ReadVec3(j[key], "euler", target->euler, origin);

@@ -14,7 +14,9 @@ namespace scene {
 // Where a controller's shell (its base sits at the same origin) and its finished model stand.
 struct ControllerPlacement {
   glm::vec3 shell{0.0f, 1.35f, 0.0f};
-  glm::vec3 end{0.0f, 1.35f, 6.0f};
+  glm::vec3 end{0.0f, 1.5f, 4.7f};  // the finished model, shown on the showcase shelf
+  glm::vec3 endEuler{-60.0f, 0.0f, 0.0f};
+  float endScale = 0.32f;
 };
 
 struct Placement {
@@ -34,6 +36,7 @@ struct SceneData {
   Placement counter;
   Placement bench{{4.2f, 0, 1.2f}, {0, 90, 0}};
   Placement couch{{-3.4f, 0, 3.7f}, {0, 0, 0}};
+  Placement showcase{{-1.6f, 1.38f, 4.82f}, {0, 0, 0}};
   std::vector<glm::vec3> customerPositions{{0.3f, 0, 1.2f}, {0.75f, 0, 2.05f}, {1.2f, 0, 2.9f}, {1.65f, 0, 3.75f}};
   glm::vec3 customerEuler{0, 90, 0};
   game::Controller startController = game::Controller::XBox;

@@ -26,6 +26,7 @@
 #include "engine/ui/ui_image.h"
 #include "scene/models/controllers.h"
 #include "scene/models/props.h"
+#include "scene/models/palette.h"
 #include "scene/models/room.h"
 
 namespace scene {
@@ -57,6 +58,12 @@ void BuildRoom(eng::Scene& s, const SceneData& data) {
   AddModel(s, "Decorations", &room, m::BuildDecorations());
   Orient(AddModel(s, "Counter", &room, m::BuildCounter(), {.collider = true}), data.counter);
   Orient(AddModel(s, "Couch", &room, m::BuildCouch(), {.castShadow = true, .shadowPlaneY = 0.005f}), data.couch);
+  // A showcase shelf on the back wall with one finished controller of each model.
+  m::ModelMesh shelf{"Showcase", {}, {m::palette::kCounterWood}};
+  m::BeginSubMesh(shelf.mesh);
+  m::Append(shelf.mesh, m::RoundedBox({2.3f, 0.07f, 0.34f}, 0.02f, 2), m::Place({0, 0, 0}));
+  m::FinishMesh(shelf.mesh);
+  Orient(AddModel(s, "Showcase", &room, shelf), data.showcase);
 
   GameObject& bench = AddModel(s, "Bench", &room, m::BuildCounter(), {.collider = true});
   Orient(bench, data.bench);
@@ -100,11 +107,12 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     // The finished model: shell and base as two children, so the base's material can be set alone.
     ends[i] = &s.CreateObject(name + " End", &finished);
     ends[i]->transform().SetPosition(data.controllers[i].end);
+    ends[i]->transform().SetEulerAngles(data.controllers[i].endEuler);
+    ends[i]->transform().SetLocalScale(glm::vec3(data.controllers[i].endScale));
     AddModel(s, "Shell", ends[i], m::BuildShell(model));
     GameObject& endBase = AddModel(s, "Base", ends[i], m::BuildBase(model));
     endBases[i] = endBase.GetComponent<eng::MeshRenderer>();
     endBases[i]->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
-    ends[i]->SetActive(false);
   }
   gm.xBox = shells[0];
   gm.playStation = shells[1];
