@@ -18,7 +18,7 @@ ChangeCounter::~ChangeCounter() {
 
 void ChangeCounter::OnCreate() {
   Watch(paintable ? paintable : gameObject().GetComponent<PaintableTexture>());
-  if (!watched_) LogWarn("paint", "change counter on '" + gameObject().Path() + "' has no paintable texture to watch");
+  if (!watched_) LogWarn("paint", std::string("change counter on '") + gameObject().Path() + "' has no paintable texture to watch");
 }
 
 void ChangeCounter::OnDestroy() { Watch(nullptr); }
@@ -45,9 +45,9 @@ void ChangeCounter::Build() {
     ref = *reference->cpu();
   } else {
     if (reference) {
-      LogError("paint", "change counter on '" + gameObject().Path() + "': the reference is " +
-                            std::to_string(reference->width()) + "x" + std::to_string(reference->height()) +
-                            ", the surface " + std::to_string(surface->width()) + "x" + std::to_string(surface->height()) +
+      LogError("paint", std::string("change counter on '") + gameObject().Path() + std::string("': the reference is ") +
+                            std::to_string(reference->width()) + std::string("x") + std::to_string(reference->height()) +
+                            std::string(", the surface ") + std::to_string(surface->width()) + std::string("x") + std::to_string(surface->height()) +
                             "; counting against the surface at activation");
     }
     ref = surface->CommittedImage();
@@ -96,7 +96,7 @@ void ChangeCounterText::OnEnable() {
   lastSent_.clear();  // a re-enabled output sends its reading again
   world_ = scene().GetService<PaintWorld>();
   if (!world_) {
-    LogError("paint", "change counter text on '" + gameObject().Path() + "': the scene has no PaintWorld; it sends nothing");
+    LogError("paint", std::string("change counter text on '") + gameObject().Path() + "': the scene has no PaintWorld; it sends nothing");
     return;
   }
   world_->AddText(this);

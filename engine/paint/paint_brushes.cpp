@@ -12,7 +12,7 @@ PaintWorld* PaintBrush::World() {
   PaintWorld* world = scene().GetService<PaintWorld>();
   if (!world && !reported_) {
     reported_ = true;
-    LogError("paint", "brush on '" + gameObject().Path() + "' fired, but the scene has no PaintWorld; nothing painted");
+    LogError("paint", std::string("brush on '") + gameObject().Path() + "' fired, but the scene has no PaintWorld; nothing painted");
   }
   return world;
 }

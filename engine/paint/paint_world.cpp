@@ -87,7 +87,7 @@ int PaintWorld::StampSmear(const SmearStamp& brush, glm::vec3 from, glm::vec3 to
 StoredTextureResult PaintWorld::LoadTexture(std::string_view name) {
   StoredTextureResult result;
   if (!store_) {
-    result.error = "cannot load '" + std::string(name) + "': the painting kit has no stored settings";
+    result.error = std::string("cannot load '") + std::string(name) + "': the painting kit has no stored settings";
     LogError("paint", result.error);
     return result;
   }

@@ -64,7 +64,7 @@ void PaintableTexture::SetColor(glm::vec4 color) {
 bool PaintableTexture::SetColorFromHtml(std::string_view text) {
   glm::vec4 c;
   if (!ParseHtmlColor(text, &c)) {
-    LogError("paint", "'" + std::string(text) + "' is not an HTML colour (#RGB, #RGBA, #RRGGBB or #RRGGBBAA); colour unchanged");
+    LogError("paint", std::string("'") + std::string(text) + "' is not an HTML colour (#RGB, #RGBA, #RRGGBB or #RRGGBBAA); colour unchanged");
     return false;
   }
   SetColor(c);
@@ -76,7 +76,7 @@ MeshRenderer* PaintableTexture::Renderer() const { return gameObject().GetCompon
 glm::mat4 PaintableTexture::localToWorld() const { return gameObject().transform().localToWorld(); }
 
 bool PaintableTexture::Activate() {
-  const std::string who = "paintable texture on '" + gameObject().Path() + "'";
+  const std::string who = std::string("paintable texture on '") + gameObject().Path() + "'";
   if (active()) Drop(true);
   PaintWorld* world = scene().GetService<PaintWorld>();
   if (!world) {
@@ -89,7 +89,7 @@ bool PaintableTexture::Activate() {
     return false;
   }
   if (slot_.index < 0 || size_t(slot_.index) >= renderer->materialCount() || !renderer->sharedMaterialPtr(size_t(slot_.index))) {
-    LogError("paint", who + ": material slot " + std::to_string(slot_.index) + " does not exist; not activated");
+    LogError("paint", who + std::string(": material slot ") + std::to_string(slot_.index) + " does not exist; not activated");
     return false;
   }
   const MaterialSlot slot{slot_.index, slot_.property.empty() ? std::string("_MainTex") : slot_.property};
@@ -97,7 +97,7 @@ bool PaintableTexture::Activate() {
   std::shared_ptr<Texture> current = material.GetTexture(slot.property);
   std::shared_ptr<Texture> source = source_ ? source_ : current;
   if (!source || source->cpu()->Empty()) {
-    LogError("paint", who + ": no source texture is set and slot " + std::to_string(slot.index) + " '" + slot.property +
+    LogError("paint", who + std::string(": no source texture is set and slot ") + std::to_string(slot.index) + std::string(" '") + slot.property +
                           "' holds none; not activated");
     return false;
   }
@@ -117,7 +117,7 @@ bool PaintableTexture::Activate() {
   TextureDesc desc = source->desc();
   desc.width = desc.height = 0;
   texture_ = Texture::FromImage(surface->image(), desc);
-  texture_->name = "paint:" + gameObject().Path();
+  texture_->name = std::string("paint:") + gameObject().Path();
   surface->TakeDirtyTiles();  // the new texture already holds every texel
   surface_ = std::move(surface);
   previous_ = current;
@@ -153,13 +153,13 @@ void PaintableTexture::Deactivate() { Drop(true); }
 
 bool PaintableTexture::SaveToSettings(std::string_view name) {
   if (!surface_) {
-    LogInfo("paint", "paintable texture on '" + gameObject().Path() + "' is not active; nothing saved under '" +
+    LogInfo("paint", std::string("paintable texture on '") + gameObject().Path() + std::string("' is not active; nothing saved under '") +
                          std::string(name) + "'");
     return false;
   }
   PaintStore* store = world_ ? world_->store() : nullptr;
   if (!store) {
-    LogError("paint", "cannot save under '" + std::string(name) + "': the painting kit has no stored settings");
+    LogError("paint", std::string("cannot save under '") + std::string(name) + "': the painting kit has no stored settings");
     return false;
   }
   store->Save(name, surface_->CommittedImage());
@@ -170,9 +170,9 @@ StoredImageResult PaintableTexture::LoadFromSettings(std::string_view name) {
   StoredImageResult result;
   PaintStore* store = world_ ? world_->store() : nullptr;
   if (!surface_ || !store) {
-    result.error = surface_ ? "the painting kit has no stored settings" : "the paintable texture on '" +
+    result.error = surface_ ? "the painting kit has no stored settings" : std::string("the paintable texture on '") +
                                                                             gameObject().Path() + "' is not active";
-    result.error = "cannot load '" + std::string(name) + "': " + result.error;
+    result.error = std::string("cannot load '") + std::string(name) + std::string("': ") + result.error;
     LogError("paint", result.error);
     return result;
   }
@@ -180,8 +180,8 @@ StoredImageResult PaintableTexture::LoadFromSettings(std::string_view name) {
   if (!result.ok) return result;
   if (result.image.width != surface_->width() || result.image.height != surface_->height()) {
     result.ok = false;
-    result.error = "the image stored under '" + std::string(name) + "' is " + std::to_string(result.image.width) + "x" +
-                   std::to_string(result.image.height) + ", the surface " + std::to_string(surface_->width()) + "x" +
+    result.error = std::string("the image stored under '") + std::string(name) + std::string("' is ") + std::to_string(result.image.width) + std::string("x") +
+                   std::to_string(result.image.height) + std::string(", the surface ") + std::to_string(surface_->width()) + std::string("x") +
                    std::to_string(surface_->height()) + "; nothing loaded";
     result.image = Image();
     LogError("paint", result.error);
