@@ -1,5 +1,6 @@
 #include "engine/platform/catalog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>

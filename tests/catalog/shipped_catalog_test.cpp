@@ -92,6 +92,7 @@ TEST_F(ShippedCatalog, EveryLabelLoadsCompletelyThroughTheManager) {
   EXPECT_GE(stickers.size(), 12u);
   for (const eng::Sprite& s : stickers) EXPECT_EQ(s.texture->width(), 256) << s.texture->name;
   EXPECT_EQ(stickers.front().texture->name, "content/stickers/grin.png") << "catalogue order";
+  EXPECT_EQ(patterns.size(), FilesIn("content/patterns", ".png").size());
   EXPECT_GE(patterns.size(), 8u);
   for (const auto& p : patterns) EXPECT_EQ(p->width(), 512) << p->name;
 
