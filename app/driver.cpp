@@ -131,6 +131,7 @@ std::string Driver::Handle(const std::string& line) {
     out["screens"] = screens;
     out["time"] = scene_.time().time;
   } else if (name == "settings") {
+    if (hooks_.beforeSettings) hooks_.beforeSettings();
     Json s = Json::object();
     for (const auto& [k, v] : settings_.All()) s[k] = v;
     out["settings"] = s;

@@ -27,6 +27,8 @@ struct DriverHooks {
   std::function<bool(eng::GameObject&, int slot, const std::string& property, const std::string& out,
                      std::string& error)>
       texture;
+  // Runs before "settings" lists the store, so values still being written (baked images) are final.
+  std::function<void()> beforeSettings;
 };
 
 class Driver {

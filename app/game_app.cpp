@@ -9,6 +9,9 @@
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/paint/paint_store.h"
+#include "engine/paint/paint_world.h"
+#include "engine/paint/texture_export.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/user_dirs.h"
@@ -42,8 +45,9 @@ GameApp::GameApp(const Options& options) : options_(options) {
   physics_ = std::make_unique<eng::PhysicsWorld>();
   scene_ = std::make_unique<eng::Scene>(/*seed=*/1);
   scene_->SetService(physics_.get());
-  // The renderer hooks the Render phase; engine worlds that must run before it in that phase (the
-  // painting kit's texture uploads) are made before it.
+  // The renderer hooks the Render phase; the painting kit, whose changed tiles must reach their textures
+  // before drawing in that phase, is made before it.
+  paint_ = std::make_unique<eng::PaintWorld>(*scene_, eng::PaintWorldDesc{.settings = settings_.get()});
   renderer_ = std::make_unique<eng::Renderer>(
       *scene_, eng::RendererDesc{.device = gpu_.get(),
                                  .shaderFolder = root + "/assets/shaders",
@@ -60,8 +64,11 @@ GameApp::GameApp(const Options& options) : options_(options) {
 GameApp::~GameApp() {
   // The renderer and the interface go before the scene they serve; the scene (whose components may still write
   // settings and release GPU textures) before the device and the store.
+  // Bakes still being encoded land in the store before it closes.
+  if (paint_ && paint_->store()) paint_->store()->FinishAll();
   renderer_.reset();
   ui_.reset();
+  paint_.reset();
   scene_.reset();
   physics_.reset();
   gpu_.reset();
@@ -120,6 +127,16 @@ int RunGame(const Options& options) {
         return std::nullopt;
       }
       return at;
+    };
+    eng::Scene* scene = &game.scene();
+    hooks.texture = [scene](eng::GameObject& o, int slot, const std::string& property, const std::string& out,
+                            std::string& error) {
+      error = eng::WriteSlotTexturePng(*scene, o.Path(), slot, property, out);
+      return error.empty();
+    };
+    eng::PaintWorld* paint = &game.paint();
+    hooks.beforeSettings = [paint] {
+      if (paint->store()) paint->store()->FinishAll();
     };
     Driver driver(game.scene(), game.settings(), options.frameTime, std::move(hooks));
     return RunDriverLoop(driver);

@@ -10,6 +10,7 @@
 namespace eng {
 class AudioSystem;
 class GpuDevice;
+class PaintWorld;
 class PhysicsWorld;
 class Renderer;
 class Scene;
@@ -38,6 +39,7 @@ class GameApp {
   eng::Settings& settings() { return *settings_; }
   eng::Renderer& renderer() { return *renderer_; }
   eng::UiSystem& ui() { return *ui_; }
+  eng::PaintWorld& paint() { return *paint_; }
   // Runs one frame of the fixed frame time.
   void Step();
   // Runs the window until it is closed: real frame times, clamped to 0.1 s.
@@ -52,6 +54,7 @@ class GameApp {
   std::unique_ptr<eng::GpuDevice> gpu_;
   std::unique_ptr<eng::PhysicsWorld> physics_;
   std::unique_ptr<eng::Scene> scene_;
+  std::unique_ptr<eng::PaintWorld> paint_;
   std::unique_ptr<eng::Renderer> renderer_;
   std::unique_ptr<eng::UiSystem> ui_;
 };
