@@ -13,6 +13,9 @@
 #include "engine/paint/paint_world.h"
 #include "engine/paint/texture_export.h"
 #include "engine/physics/physics_world.h"
+#include "content/catalog_manager.h"
+#include "engine/platform/catalog.h"
+#include "engine/platform/catalog_images.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/user_dirs.h"
 #include "engine/render/gpu_device.h"
@@ -45,6 +48,13 @@ GameApp::GameApp(const Options& options) : options_(options) {
   physics_ = std::make_unique<eng::PhysicsWorld>();
   scene_ = std::make_unique<eng::Scene>(/*seed=*/1);
   scene_->SetService(physics_.get());
+  // The content catalogue: stages load stickers, stencils, patterns and button sets from it by label.
+  catalog_ = std::make_unique<eng::Catalog>();
+  eng::RegisterImageKinds(*catalog_);
+  RegisterContentKinds(*catalog_);
+  catalog_->OpenManifest(root + "/assets/catalog.json");
+  catalog_->Attach(*scene_);
+  scene_->SetService(catalog_.get());
   // The renderer hooks the Render phase; the painting kit, whose changed tiles must reach their textures
   // before drawing in that phase, is made before it.
   paint_ = std::make_unique<eng::PaintWorld>(*scene_, eng::PaintWorldDesc{.settings = settings_.get()});
@@ -70,6 +80,7 @@ GameApp::~GameApp() {
   ui_.reset();
   paint_.reset();
   scene_.reset();
+  catalog_.reset();
   physics_.reset();
   gpu_.reset();
   net_.reset();

@@ -9,6 +9,7 @@
 
 namespace eng {
 class AudioSystem;
+class Catalog;
 class GpuDevice;
 class PaintWorld;
 class PhysicsWorld;
@@ -53,6 +54,7 @@ class GameApp {
   std::unique_ptr<eng::AudioSystem> audio_;
   std::unique_ptr<eng::GpuDevice> gpu_;
   std::unique_ptr<eng::PhysicsWorld> physics_;
+  std::unique_ptr<eng::Catalog> catalog_;
   std::unique_ptr<eng::Scene> scene_;
   std::unique_ptr<eng::PaintWorld> paint_;
   std::unique_ptr<eng::Renderer> renderer_;

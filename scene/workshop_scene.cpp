@@ -1,5 +1,6 @@
 #include "scene/workshop_scene.h"
 
+#include "content/catalog_manager.h"
 #include "content/user_manager.h"
 #include "services/analytics_startup.h"
 #include "services/net_services.h"
@@ -196,6 +197,7 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   auto& gm = managers.AddComponent<game::GameManager>();
   gm.settings = services.settings;
   managers.AddComponent<game::PlatformManager>().platform = data.platform;
+  managers.AddComponent<CatalogManager>();
   auto& user = managers.AddComponent<UserManager>();
   user.settings = services.settings;
   if (services.net) {

@@ -21,7 +21,7 @@ float WrapAngle360(float a) {
   if (w < 0) w += 360.0f;
   // Values a hair below 360 (rounding) read back as 0 so that a quarter turn does not come out 359.99998.
   if (w >= 360.0f - 1e-4f) w = 0.0f;
-  return w;
+  return w + 0.0f;  // -0 reads as 0
 }
 
 glm::vec3 QuatToEuler(const glm::quat& q) {
