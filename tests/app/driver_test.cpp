@@ -7,6 +7,7 @@
 
 #include "app/driver.h"
 #include "app/game_app.h"
+#include "content/user_manager.h"
 #include "engine/core/scene.h"
 #include "engine/platform/settings.h"
 #include "engine/ui/ui_system.h"
@@ -87,6 +88,16 @@ TEST_F(DriverTest, SettingsListsStoredValues) {
   Send(R"({"cmd":"step","frames":1})");
   Json s = Send(R"({"cmd":"settings"})");
   EXPECT_EQ(s["settings"]["Rated"], "1");
+}
+
+TEST_F(DriverTest, APaymentShowsInStateAndInTheStoredPlayerRecord) {
+  ASSERT_NE(UserManager::instance, nullptr);
+  UserManager::instance->AddCoins(10);
+  Send(R"({"cmd":"step","frames":1})");
+  EXPECT_EQ(Send(R"({"cmd":"state"})")["coins"], 10);
+  Json s = Send(R"({"cmd":"settings"})");
+  ASSERT_TRUE(s["settings"].contains("user_data"));
+  EXPECT_NE(s["settings"]["user_data"].get<std::string>().find("\"money\":10"), std::string::npos);
 }
 
 TEST_F(DriverTest, KeyTapIsSeenAsDownInOneFrameAndUpInTheNext) {
