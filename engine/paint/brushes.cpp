@@ -17,42 +17,27 @@
 #include <glm/matrix.hpp>
 
 #include "engine/core/log.h"
+#include "engine/paint/texel_blend.h"
 
 namespace eng {
 namespace {
 
-#if defined(__GNUC__)
-#define PAINT_INLINE inline __attribute__((always_inline))
-#else
-#define PAINT_INLINE inline
-#endif
-
-inline uint8_t Byte(float v) { return uint8_t(std::min(255.0f, std::max(0.0f, v)) + 0.5f); }
-
-// Strength 0..1 as a fixed-point weight 0..256, so full strength is exact.
-inline int Weight256(float a) { return int(std::min(1.0f, std::max(0.0f, a)) * 256.0f + 0.5f); }
-
-// d + (s - d) * w / 256, rounded; exact at w = 0 and w = 256.
-PAINT_INLINE int Lerp256(int d, int s, int w) { return d + (((s - d) * w + 128) >> 8); }
-
-inline bool Same(Rgba8 a, Rgba8 b) {
-  uint32_t x, y;
-  std::memcpy(&x, &a, 4);
-  std::memcpy(&y, &b, 4);
-  return x == y;
-}
+using texelblend::Byte;
+using texelblend::ChannelWeights;
+using texelblend::Same;
+using texelblend::Weight256;
 
 // Per-stamp writer. Stamps work in runs of texels along a row: Row() opens one (a preview first keeps
-// copies of the tiles it spans), the stamp blends texel by texel through Blend(), and EndRun() lists
-// the run for counters and marks its tiles dirty when anything changed. The blend mode is a template
-// argument so each stamp loop is compiled without per-texel mode branches.
+// the run's texels as they were), the stamp blends texel by texel through Blend() or a whole run at
+// once, and EndRun() lists the run for counters and marks its tiles dirty when anything changed. The
+// blend mode is a template argument so each stamp loop is compiled without per-texel mode branches.
 class TexelWriter {
  public:
   TexelWriter(PaintSurface& surface, const PaintBlendSettings& blend, bool preview)
       : access_(surface.BeginStamp(preview)), mode_(blend.mode), surface_(&surface) {
     if (access_.touched && access_.touched->capacity() < 1024) access_.touched->reserve(1024);
-    unitWeights_ = blend.weights == glm::vec4(1.0f);
-    for (int c = 0; c < 4; ++c) weights_[c] = Weight256(blend.weights[c]);
+    weights_.unit = blend.weights == glm::vec4(1.0f);
+    for (int c = 0; c < 4; ++c) weights_.w[c] = Weight256(blend.weights[c]);
     if (mode_ == PaintBlend::Restore) {
       const Image* src = surface.source();
       if (src && src->width == surface.width() && src->height == surface.height()) sourcePixels_ = src->pixels.data();
@@ -63,16 +48,22 @@ class TexelWriter {
 
   PaintBlend mode() const { return mode_; }
   int written() const { return written_; }
+  const ChannelWeights& weights() const { return weights_; }
+  const int* restoreColor() const { return restoreColor_; }
 
   // The texels (x .. x + n - 1, y), ready to be written.
   PAINT_INLINE Rgba8* Row(int x, int y, int n) {
-    if (access_.preview) {
-      const size_t rowTiles = size_t(y / PaintSurface::kTileSize) * size_t(access_.tilesX);
-      for (int tx = x / PaintSurface::kTileSize; tx <= (x + n - 1) / PaintSurface::kTileSize; ++tx) {
-        if (!access_.tileSaved[rowTiles + size_t(tx)]) access_.preview->SaveTileForPreview(rowTiles + size_t(tx));
-      }
-    }
-    return access_.pixels + size_t(y) * size_t(access_.width) + size_t(x);
+    const size_t start = size_t(y) * size_t(access_.width) + size_t(x);
+    if (access_.preview) access_.preview->KeepForPreview(uint32_t(start), uint32_t(n));
+    return access_.pixels + start;
+  }
+
+  // Restore's source texels under (x .. x + n - 1, y): the source row itself when it has the
+  // surface's size, else nearest-texel samples gathered into scratch (room for n texels).
+  const Rgba8* SourceRow(int x, int y, int n, Rgba8* scratch) const {
+    if (sourcePixels_) return sourcePixels_ + size_t(y) * size_t(access_.width) + size_t(x);
+    for (int k = 0; k < n; ++k) scratch[k] = surface_->SourceAt(x + k, y);
+    return scratch;
   }
 
   // Ends the run opened by Row(x, y, n), in which `changed` texels got a new value.
@@ -88,52 +79,19 @@ class TexelWriter {
   // texel's place, which restore needs. Returns 1 when the texel changed.
   template <PaintBlend kMode>
   PAINT_INLINE int Blend(Rgba8* px, int x, int y, Rgba8 src, int w) {
-    const Rgba8 dst = *px;
-    Rgba8 out;
-    if constexpr (kMode == PaintBlend::AlphaBlend) {
-      if (dst.a == 255) {
-        out = Rgba8{uint8_t(Lerp256(dst.r, src.r, w)), uint8_t(Lerp256(dst.g, src.g, w)),
-                    uint8_t(Lerp256(dst.b, src.b, w)), 255};
-      } else {
-        out = OverTransparent(dst, src, float(w) * (1.0f / 256.0f));
-        if (out.a == 0 && dst.a == 0) return 0;
-      }
-    } else {
-      if constexpr (kMode == PaintBlend::Restore) {
-        const Rgba8 s = sourcePixels_ ? sourcePixels_[size_t(y) * size_t(access_.width) + size_t(x)]
-                                      : surface_->SourceAt(x, y);
-        src = Rgba8{uint8_t((s.r * restoreColor_[0] + 128) >> 8), uint8_t((s.g * restoreColor_[1] + 128) >> 8),
-                    uint8_t((s.b * restoreColor_[2] + 128) >> 8), uint8_t((s.a * restoreColor_[3] + 128) >> 8)};
-      }
-      out = Rgba8{uint8_t(Lerp256(dst.r, src.r, w)), uint8_t(Lerp256(dst.g, src.g, w)),
-                  uint8_t(Lerp256(dst.b, src.b, w)), uint8_t(Lerp256(dst.a, src.a, w))};
+    if constexpr (kMode == PaintBlend::Restore) {
+      const Rgba8 s = sourcePixels_ ? sourcePixels_[size_t(y) * size_t(access_.width) + size_t(x)]
+                                    : surface_->SourceAt(x, y);
+      src = texelblend::RestoreTarget(s, restoreColor_);
     }
-    if (!unitWeights_) {
-      out = Rgba8{uint8_t(Lerp256(dst.r, out.r, weights_[0])), uint8_t(Lerp256(dst.g, out.g, weights_[1])),
-                  uint8_t(Lerp256(dst.b, out.b, weights_[2])), uint8_t(Lerp256(dst.a, out.a, weights_[3]))};
-    }
-    *px = out;
-    return Same(out, dst) ? 0 : 1;
+    return texelblend::BlendTexel<kMode>(px, src, w, weights_);
   }
 
  private:
-  // Non-premultiplied "over" onto a texel that is not opaque: a transparent texel's colour does not
-  // tint the paint.
-  static Rgba8 OverTransparent(Rgba8 dst, Rgba8 src, float a) {
-    const float da = float(dst.a) * (1.0f - a);
-    const float sa = a * 255.0f;
-    const float al = sa + da;
-    if (al <= 0.0f) return dst;
-    const float k = 1.0f / al;
-    return Rgba8{Byte((src.r * sa + dst.r * da) * k), Byte((src.g * sa + dst.g * da) * k),
-                 Byte((src.b * sa + dst.b * da) * k), Byte(al)};
-  }
-
   PaintSurface::WriteAccess access_;
   PaintBlend mode_;
   const PaintSurface* surface_;
-  bool unitWeights_ = true;
-  int weights_[4] = {256, 256, 256, 256};
+  ChannelWeights weights_;
   const Rgba8* sourcePixels_ = nullptr;
   int restoreColor_[4] = {256, 256, 256, 256};
   int written_ = 0;
@@ -345,12 +303,23 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   const Rgba8* texels = tex ? tex->pixels.data() : nullptr;
   // Texture coordinates straight from box coordinates: tx = lx * sx + ox.
   const float sx = tw / brush.scale.x, ox = 0.5f * tw, sy = th / brush.scale.y, oy = 0.5f * th;
-  const Rgba8 tint = ToRgba8(brush.color);
-  const bool whiteTint = tint == Rgba8{255, 255, 255, 255};
+  const int texWidth = tex ? tex->width : 0;
   const int pressure256 = Weight256(pressure);
   if (pressure256 <= 0) return 0;
   const PaintBlend blendMode = brush.blend.mode;
   TexelWriter writer(*target.surface, brush.blend, mode == StampMode::Preview);
+  // Alpha-blend paints by the tinted decal alpha; restore by the texture's own alpha (its shape; the
+  // brush colour plays no part); replace writes the whole box.
+  texelblend::DecalRunParams params;
+  params.tint = ToRgba8(brush.color);
+  params.whiteTint = Same(params.tint, Rgba8{255, 255, 255, 255});
+  params.pressure = pressure256;
+  params.weights = writer.weights();
+  std::copy(writer.restoreColor(), writer.restoreColor() + 4, params.restoreColor);
+  // Per-run scratch: a run is at most TexelMap::kMaxSpan texels.
+  alignas(16) Rgba8 gathered[TexelMap::kMaxSpan];
+  alignas(16) Rgba8 sourceScratch[TexelMap::kMaxSpan];
+  int32_t index[TexelMap::kMaxSpan];
 
   WithMode(blendMode, [&](auto modeTag) {
     constexpr PaintBlend kMode = decltype(modeTag)::value;
@@ -385,35 +354,24 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
         while (k1 >= k0 && !inBox(k1)) --k1;
         if (k0 > k1) continue;
         const int x = int(s->x) + k0, y = int(s->y), count = k1 - k0 + 1;
-        // Texture coordinates step by a constant per texel along the run.
+        ENG_ASSERT(count <= TexelMap::kMaxSpan, "texel map run longer than TexelMap::kMaxSpan");
+        // Two passes over the run: gather the decal texels under it (texture coordinates step by a
+        // constant per texel), then blend the whole run at once.
         const float fx0 = (l0.x + dl.x * float(k0)) * sx + ox, dfx = dl.x * sx;
         const float fy0 = (l0.y + dl.y * float(k0)) * sy + oy, dfy = dl.y * sy;
-        Rgba8* px = writer.Row(x, y, count);
-        int changed = 0;
-        for (int k = 0; k < count; ++k) {
-          Rgba8 c = tint;
-          int shape = 255;  // the texture's own alpha
-          if (tex) {
+        const Rgba8* decal = nullptr;
+        if (tex) {
+          for (int k = 0; k < count; ++k) {
             const int tx = std::min(tw1, std::max(0, int(fx0 + dfx * float(k))));
             const int ty = std::min(th1, std::max(0, int(fy0 + dfy * float(k))));
-            c = texels[size_t(ty) * size_t(tex->width) + size_t(tx)];
-            shape = c.a;
-            if (!whiteTint) {
-              c = Rgba8{uint8_t((c.r * tint.r + 127) / 255), uint8_t((c.g * tint.g + 127) / 255),
-                        uint8_t((c.b * tint.b + 127) / 255), uint8_t((c.a * tint.a + 127) / 255)};
-            }
+            index[k] = ty * texWidth + tx;
           }
-          // Alpha-blend paints by the decal's alpha; restore by the texture's own alpha (its shape;
-          // the brush colour plays no part); replace writes the whole box.
-          int w = pressure256;
-          if constexpr (kMode == PaintBlend::AlphaBlend) {
-            w = (int(c.a) + (c.a >> 7)) * pressure256 >> 8;
-          } else if constexpr (kMode == PaintBlend::Restore) {
-            w = (shape + (shape >> 7)) * pressure256 >> 8;
-          }
-          if (w <= 0) continue;
-          changed += writer.Blend<kMode>(px + k, x + k, y, c, w);
+          for (int k = 0; k < count; ++k) gathered[k] = texels[index[k]];
+          decal = gathered;
         }
+        const Rgba8* sourceRow = kMode == PaintBlend::Restore ? writer.SourceRow(x, y, count, sourceScratch) : nullptr;
+        Rgba8* px = writer.Row(x, y, count);
+        const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, count, params);
         writer.EndRun(x, y, count, changed);
       }
     });

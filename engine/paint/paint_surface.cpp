@@ -28,7 +28,6 @@ PaintSurface::PaintSurface(const PaintSurfaceDesc& desc) : source_(desc.source),
   tilesX_ = (image_.width + kTileSize - 1) / kTileSize;
   tilesY_ = (image_.height + kTileSize - 1) / kTileSize;
   tileDirty_.assign(size_t(tilesX_) * size_t(tilesY_), 1);
-  tileSaved_.assign(tileDirty_.size(), 0);
 }
 
 Rgba8 PaintSurface::SourceAt(int x, int y) const {
@@ -41,49 +40,24 @@ Rgba8 PaintSurface::SourceAt(int x, int y) const {
 
 namespace {
 
-// Where tile t starts and how big it is (edge tiles are cut by the image).
-struct TileBox {
-  int x0, y0, w, h;
-};
-TileBox TileOf(const Image& image, int tilesX, uint32_t t) {
-  constexpr int kTile = PaintSurface::kTileSize;
-  const int x0 = int(t % uint32_t(tilesX)) * kTile, y0 = int(t / uint32_t(tilesX)) * kTile;
-  return TileBox{x0, y0, std::min(kTile, image.width - x0), std::min(kTile, image.height - y0)};
-}
-
-void SaveTile(const Image& image, int tilesX, uint32_t t, Rgba8* block) {
-  const TileBox b = TileOf(image, tilesX, t);
-  for (int row = 0; row < b.h; ++row) {
-    const Rgba8* line = &image.At(b.x0, b.y0 + row);
-    std::copy(line, line + b.w, block + size_t(row) * size_t(b.w));
+// Puts the kept texels of runs back into pixels, newest run first, calling done(run) after each.
+template <class Fn>
+void PutBack(const std::vector<TexelRun>& runs, const std::vector<Rgba8>& kept, Rgba8* pixels, Fn&& done) {
+  size_t end = kept.size();
+  for (size_t i = runs.size(); i-- > 0;) {
+    const TexelRun& run = runs[i];
+    end -= run.count;
+    std::copy(kept.begin() + ptrdiff_t(end), kept.begin() + ptrdiff_t(end + run.count), pixels + run.start);
+    done(run);
   }
 }
-
-void RestoreTile(Image& image, int tilesX, uint32_t t, const Rgba8* block) {
-  const TileBox b = TileOf(image, tilesX, t);
-  for (int row = 0; row < b.h; ++row) {
-    std::copy(block + size_t(row) * size_t(b.w), block + size_t(row + 1) * size_t(b.w), &image.At(b.x0, b.y0 + row));
-  }
-}
-
-constexpr size_t kTileTexels = size_t(PaintSurface::kTileSize) * PaintSurface::kTileSize;
 
 }  // namespace
 
 Image PaintSurface::CommittedImage() const {
   Image copy = image_;
-  for (size_t i = 0; i < previewTiles_.size(); ++i) {
-    RestoreTile(copy, tilesX_, previewTiles_[i], previewBackup_.data() + i * kTileTexels);
-  }
+  PutBack(previewRuns_, previewKept_, copy.pixels.data(), [](const TexelRun&) {});
   return copy;
-}
-
-void PaintSurface::SaveTileForPreview(size_t tile) {
-  if (tileSaved_[tile]) return;
-  tileSaved_[tile] = 1;
-  previewTiles_.push_back(uint32_t(tile));
-  previewBackup_.resize(previewTiles_.size() * kTileTexels);
-  SaveTile(image_, tilesX_, uint32_t(tile), previewBackup_.data() + (previewTiles_.size() - 1) * kTileTexels);
 }
 
 void PaintSurface::ReplacePixels(const Image& image) {
@@ -113,15 +87,16 @@ std::vector<TexelRect> PaintSurface::TakeDirtyTiles() {
 }
 
 void PaintSurface::RevertPreview() {
-  if (previewTiles_.empty()) return;
-  for (size_t i = 0; i < previewTiles_.size(); ++i) {
-    const uint32_t t = previewTiles_[i];
-    RestoreTile(image_, tilesX_, t, previewBackup_.data() + i * kTileTexels);
-    tileDirty_[t] = 1;
-    tileSaved_[t] = 0;
-  }
+  if (previewRuns_.empty()) return;
+  const uint32_t width = uint32_t(image_.width);
+  PutBack(previewRuns_, previewKept_, image_.pixels.data(), [&](const TexelRun& run) {
+    const uint32_t y = run.start / width, x = run.start % width;
+    uint8_t* rowTiles = tileDirty_.data() + size_t(y / kTileSize) * size_t(tilesX_);
+    for (uint32_t tx = x / kTileSize; tx <= (x + run.count - 1) / kTileSize; ++tx) rowTiles[tx] = 1;
+  });
   anyDirty_ = true;
-  previewTiles_.clear();
+  previewRuns_.clear();
+  previewKept_.clear();
 }
 
 PaintSurface::WriteAccess PaintSurface::BeginStamp(bool preview) {
@@ -131,7 +106,7 @@ PaintSurface::WriteAccess PaintSurface::BeginStamp(bool preview) {
   }
   anyDirty_ = true;  // conservative: a stamp that writes nothing leaves only an empty scan behind
   return WriteAccess{image_.pixels.data(), image_.width, tileDirty_.data(), tilesX_,
-                     preview ? nullptr : &touched_, preview ? this : nullptr, tileSaved_.data()};
+                     preview ? nullptr : &touched_, preview ? this : nullptr};
 }
 
 }  // namespace eng

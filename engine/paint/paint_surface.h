@@ -1,8 +1,8 @@
 #pragma once
 // The CPU image a paintable texture paints into. It starts as source x colour; brushes write texels
 // through the stamp functions (brushes.h), which mark 64x64 tiles dirty so the renderer uploads only
-// what changed. A preview stamp first copies each tile it is about to touch, so RevertPreview puts
-// back whole tiles with a few block copies instead of replaying a log of every texel.
+// what changed. A preview stamp first keeps each run of texels it is about to write (only those, not
+// whole tiles), and RevertPreview copies them back, newest first.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -67,8 +67,8 @@ class PaintSurface {
   // the next committed stamp (previews leave it alone). Change counters update from this list.
   std::span<const TexelRun> lastStampRuns() const { return touched_; }
 
-  bool previewActive() const { return !previewTiles_.empty(); }
-  // Puts back every tile a preview touched and marks those tiles dirty.
+  bool previewActive() const { return !previewRuns_.empty(); }
+  // Puts back every texel a preview wrote and marks their tiles dirty.
   void RevertPreview();
   // Replaces every pixel with image (same size): a reload by name. Drops any preview; all tiles dirty.
   void ReplacePixels(const Image& image);
@@ -80,13 +80,16 @@ class PaintSurface {
     uint8_t* tileDirty;
     int tilesX;
     std::vector<TexelRun>* touched;  // null for previews
-    PaintSurface* preview;           // non-null for previews: call SaveTileForPreview before a write
-    const uint8_t* tileSaved;        // per tile: 1 once its pre-preview copy is kept
+    PaintSurface* preview;           // non-null for previews: call KeepForPreview before a write
   };
   // Starts a stamp: a committed stamp first reverts any preview, then clears the touched list.
   WriteAccess BeginStamp(bool preview);
-  // Keeps a copy of tile t (index ty * tilesX + tx) as it is before the preview writes into it.
-  void SaveTileForPreview(size_t tile);
+  // Keeps a copy of texels start .. start + count - 1 (one row) as they are before a preview writes them.
+  void KeepForPreview(uint32_t start, uint32_t count) {
+    previewRuns_.push_back(TexelRun{start, count});
+    const Rgba8* from = image_.pixels.data() + start;
+    previewKept_.insert(previewKept_.end(), from, from + count);
+  }
 
  private:
   Image image_;
@@ -96,9 +99,10 @@ class PaintSurface {
   std::vector<uint8_t> tileDirty_;
   bool anyDirty_ = true;
   std::vector<TexelRun> touched_;
-  std::vector<uint8_t> tileSaved_;
-  std::vector<uint32_t> previewTiles_;  // tiles with a kept copy, in the order they were saved
-  std::vector<Rgba8> previewBackup_;    // kTileSize^2 texels per kept tile, rows packed at the tile's width
+  // Runs a preview wrote, in the order written, and their texels from before, packed in that order.
+  // Runs may overlap (two previews in a frame), so they are put back newest first.
+  std::vector<TexelRun> previewRuns_;
+  std::vector<Rgba8> previewKept_;
 };
 
 // source x colour, channel by channel, rounded to the nearest 8-bit value.

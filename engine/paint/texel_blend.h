@@ -1,0 +1,105 @@
+#pragma once
+// Texel blending shared by the brush stamps (brushes.cpp): the per-texel formulas in fixed point, and
+// the decal's run kernel, which blends a whole run of texels at once (several texels per instruction
+// where the CPU allows). Internal to the painting kit.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/image.h"
+#include "engine/paint/brushes.h"
+
+namespace eng {
+namespace texelblend {
+
+#if defined(__GNUC__)
+#define PAINT_INLINE inline __attribute__((always_inline))
+#else
+#define PAINT_INLINE inline
+#endif
+
+inline uint8_t Byte(float v) { return uint8_t(std::min(255.0f, std::max(0.0f, v)) + 0.5f); }
+
+// Strength 0..1 as a fixed-point weight 0..256, so full strength is exact.
+inline int Weight256(float a) { return int(std::min(1.0f, std::max(0.0f, a)) * 256.0f + 0.5f); }
+
+// d + (s - d) * w / 256, rounded; exact at w = 0 and w = 256. Equal to (d (256 - w) + s w + 128) >> 8,
+// which the run kernel computes in 16-bit lanes (it never exceeds 65408).
+PAINT_INLINE int Lerp256(int d, int s, int w) { return d + (((s - d) * w + 128) >> 8); }
+
+inline bool Same(Rgba8 a, Rgba8 b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, 4);
+  std::memcpy(&y, &b, 4);
+  return x == y;
+}
+
+// Non-premultiplied "over" onto a texel that is not opaque: a transparent texel's colour does not tint
+// the paint. a is the paint's strength 0..1.
+inline Rgba8 OverTransparent(Rgba8 dst, Rgba8 src, float a) {
+  const float da = float(dst.a) * (1.0f - a);
+  const float sa = a * 255.0f;
+  const float al = sa + da;
+  if (al <= 0.0f) return dst;
+  const float k = 1.0f / al;
+  return Rgba8{Byte((src.r * sa + dst.r * da) * k), Byte((src.g * sa + dst.g * da) * k),
+               Byte((src.b * sa + dst.b * da) * k), Byte(al)};
+}
+
+// Per-channel share of a stamp's change, as weights 0..256.
+struct ChannelWeights {
+  bool unit = true;  // all four at 256: the blended texel is taken as it is
+  int w[4] = {256, 256, 256, 256};
+};
+
+// Blends src into *px by strength w (0..256) in mode kMode (restore's src is already source x colour).
+// Returns 1 when the texel changed.
+template <PaintBlend kMode>
+PAINT_INLINE int BlendTexel(Rgba8* px, Rgba8 src, int w, const ChannelWeights& cw) {
+  const Rgba8 dst = *px;
+  Rgba8 out;
+  if constexpr (kMode == PaintBlend::AlphaBlend) {
+    if (dst.a == 255) {
+      out = Rgba8{uint8_t(Lerp256(dst.r, src.r, w)), uint8_t(Lerp256(dst.g, src.g, w)),
+                  uint8_t(Lerp256(dst.b, src.b, w)), 255};
+    } else {
+      out = OverTransparent(dst, src, float(w) * (1.0f / 256.0f));
+      if (out.a == 0 && dst.a == 0) return 0;
+    }
+  } else {
+    out = Rgba8{uint8_t(Lerp256(dst.r, src.r, w)), uint8_t(Lerp256(dst.g, src.g, w)),
+                uint8_t(Lerp256(dst.b, src.b, w)), uint8_t(Lerp256(dst.a, src.a, w))};
+  }
+  if (!cw.unit) {
+    out = Rgba8{uint8_t(Lerp256(dst.r, out.r, cw.w[0])), uint8_t(Lerp256(dst.g, out.g, cw.w[1])),
+                uint8_t(Lerp256(dst.b, out.b, cw.w[2])), uint8_t(Lerp256(dst.a, out.a, cw.w[3]))};
+  }
+  *px = out;
+  return Same(out, dst) ? 0 : 1;
+}
+
+// Restore's target for a source texel: source x the surface colour (weights 0..256), rounded.
+inline Rgba8 RestoreTarget(Rgba8 s, const int color[4]) {
+  return Rgba8{uint8_t((s.r * color[0] + 128) >> 8), uint8_t((s.g * color[1] + 128) >> 8),
+               uint8_t((s.b * color[2] + 128) >> 8), uint8_t((s.a * color[3] + 128) >> 8)};
+}
+
+// What a decal paints along one run, besides the texels under it.
+struct DecalRunParams {
+  Rgba8 tint{255, 255, 255, 255};  // the brush colour, multiplied into each decal texel
+  bool whiteTint = true;           // tint is opaque white: texels are taken as they are
+  int pressure = 256;              // 1..256
+  ChannelWeights weights;
+  int restoreColor[4] = {256, 256, 256, 256};  // restore: the surface colour as weights
+};
+
+// Blends a decal into n texels of a row. decal[k] is the decal texel landing on px[k] (null: a plain
+// box, as if every decal texel were opaque white); source[k] is restore's source texel there (read
+// only by Restore). Alpha-blend paints by the tinted decal alpha, restore by the decal's own alpha
+// (its shape), replace by the pressure alone. Returns the number of texels changed; the result is the
+// same texel for texel as BlendTexel applied one texel at a time.
+template <PaintBlend kMode>
+int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p);
+
+}  // namespace texelblend
+}  // namespace eng
