@@ -19,7 +19,10 @@
 #include "game/stage_selector.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/paint/change_counter.h"
+#include "engine/paint/paintable_texture.h"
 #include "scene/customer_rig.h"
+#include "scene/dirt_texture.h"
 #include "scene/model_objects.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
@@ -102,6 +105,17 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     shells[i] = &AddModel(s, name, &controllers, m::BuildShell(model),
                           {.collider = true, .castShadow = true, .shadowPlaneY = 1.055f});
     shells[i]->transform().SetPosition(data.controllers[i].shell);
+    // The shell's look is painted: it starts from the dirty texture on a fresh paint surface, and the
+    // counter tells how much of that dirt is still untouched.
+    auto& shellRenderer = *shells[i]->GetComponent<eng::MeshRenderer>();
+    shellRenderer.sharedMaterialPtr(0)->SetMainTexture(CleanShellTexture());
+    auto& paintable = shells[i]->AddComponent<eng::PaintableTexture>();
+    paintable.SetSlot({0, "_MainTex"});
+    paintable.SetSourceTexture(DirtTexture(model));
+    paintable.activateOnStart = true;
+    auto& counter = shells[i]->AddComponent<eng::ChangeCounter>();
+    counter.paintable = &paintable;
+    counter.reference = DirtTexture(model);
     bases[i] = &AddModel(s, name + " Base", &controllers, m::BuildBase(model), {.castShadow = true, .shadowPlaneY = 1.055f});
     bases[i]->transform().SetPosition(data.controllers[i].shell);
     bases[i]->GetComponent<eng::MeshRenderer>()->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
