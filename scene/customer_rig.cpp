@@ -1,11 +1,13 @@
 #include "scene/customer_rig.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/animator.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "scene/model_objects.h"
+#include "scene/models/props.h"
 
 namespace scene {
 namespace {
@@ -76,6 +78,11 @@ void CustomerRig::OnUpdate() {
   extra[P(BodyPart::LowerArmR)].x -= thumb_ * 60.0f;
   extra[P(BodyPart::HandR)].z += thumb_ * 30.0f * (1.0f + 0.2f * std::sin(t * 10.0f));
 
+  if (body) {
+    const bool mirrored = transform().localScale().x < 0.0f;
+    body->transform().SetLocalEulerAngles({0.0f, mirrored ? -90.0f : 90.0f, 0.0f});
+    body->transform().SetLocalScale({mirrored ? -1.0f : 1.0f, 1.0f, 1.0f});
+  }
   for (size_t i = 0; i < parts.size(); ++i) {
     if (!parts[i]) continue;
     parts[i]->transform().SetLocalRotation(eng::EulerToQuat(restEuler[i]) * eng::EulerToQuat(extra[i]));
@@ -96,12 +103,15 @@ eng::GameObject& AddCustomer(eng::Scene& s, const std::string& name, eng::GameOb
   auto& rig = root.AddComponent<CustomerRig>();
   rig.animator = &animator;
   rig.hipHeight = c.hipHeight;
+  // Seated, the hips rest on the couch's seat whatever the customer's size.
+  rig.seatDrop = std::max(0.0f, c.hipHeight - models::CouchSeatPosition(0).y);
   rig.phase = float(index) * 1.37f;
   // The queue turns its characters to (0, 90, 0) while they stand in line; the body is turned a further
   // quarter so that a character in line faces the counter and the player, and walks face-first when the
   // queue turns it towards where it goes.
   eng::GameObject& body = s.CreateObject("Body", &root);
   body.transform().SetLocalEulerAngles({0, 90, 0});
+  rig.body = &body;
   std::vector<eng::GameObject*> made(c.parts.size(), nullptr);
   for (size_t i = 0; i < c.parts.size(); ++i) {
     const models::CustomerPart& part = c.parts[i];
@@ -116,7 +126,16 @@ eng::GameObject& AddCustomer(eng::Scene& s, const std::string& name, eng::GameOb
     rig.restEuler[k] = part.restEuler;
     rig.restPosition[k] = part.restPosition;
   }
+  if (eng::GameObject* hand = rig.parts[P(BodyPart::HandR)]) {
+    s.CreateObject("Hand Anchor", hand).transform().SetLocalPosition(c.handAnchor);
+  }
   return root;
+}
+
+eng::GameObject* HandAnchor(const eng::GameObject& customer) {
+  const CustomerRig* rig = customer.GetComponent<CustomerRig>();
+  if (!rig || !rig->parts[P(BodyPart::HandR)]) return nullptr;
+  return rig->parts[P(BodyPart::HandR)]->FindChild("Hand Anchor");
 }
 
 }  // namespace scene

@@ -2,6 +2,11 @@
 // Poses a customer's body parts from its animation controller's parameters: "Walking" swings legs and
 // arms, "Done" waves, "Sit" sits down (until the customer walks again), "Thumb" gives a thumbs-up from
 // the seat. Poses blend smoothly so a change never snaps.
+//
+// The body is turned a quarter about the root, so the character faces along the root's X axis. A root
+// mirrored on X (the second customer on the couch) would therefore face backwards, inside out; while the
+// root is mirrored the rig mirrors the body back and turns it the other quarter, so the character faces
+// the way its mirror image would, drawn the right way out.
 #include <array>
 #include <vector>
 
@@ -20,6 +25,7 @@ namespace scene {
 class CustomerRig : public eng::Component {
  public:
   eng::Animator* animator = nullptr;
+  eng::GameObject* body = nullptr;  // the "Body" child, turned a quarter (see above)
   std::array<eng::GameObject*, models::kBodyPartCount> parts{};
   std::array<glm::vec3, models::kBodyPartCount> restEuler{};
   std::array<glm::vec3, models::kBodyPartCount> restPosition{};
@@ -44,7 +50,11 @@ class CustomerRig : public eng::Component {
 };
 
 // Builds customer `index` (0..3) as a hierarchy of part objects under a root named `name`, with an
-// Animator and a CustomerRig on the root. The root stands on the floor at its origin, facing +Z.
+// Animator and a CustomerRig on the root. The root stands on the floor at its origin; the character
+// faces along the root's +X (the body's quarter turn). The right hand holds an empty "Hand Anchor"
+// where a held controller goes (path Body/Torso/.../HandR/Hand Anchor; find it with HandAnchor).
 eng::GameObject& AddCustomer(eng::Scene& s, const std::string& name, eng::GameObject* parent, int index);
+// The hand anchor of a customer made by AddCustomer; null for any other object.
+eng::GameObject* HandAnchor(const eng::GameObject& customer);
 
 }  // namespace scene

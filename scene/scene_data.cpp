@@ -35,6 +35,74 @@ bool ReadVec4(const json& v, glm::vec4& out) {
   return true;
 }
 
+bool ParseController(const json& v, game::Controller& out) {
+  if (!v.is_string()) return false;
+  const std::string s = v.get<std::string>();
+  if (s == "XBox") out = game::Controller::XBox;
+  else if (s == "Playstation") out = game::Controller::Playstation;
+  else if (s == "NintendoSwitch") out = game::Controller::NintendoSwitch;
+  else return false;
+  return true;
+}
+
+void ReadPlacement(const json& parent, const char* key, Placement& out, const std::string& origin) {
+  if (!parent.contains(key)) return;
+  if (!parent[key].is_object()) {
+    eng::LogError("scene", origin + ": '" + key + "' must be an object with position and euler; keeping the default");
+    return;
+  }
+  ReadVec3(parent[key], "position", out.position, origin);
+  ReadVec3(parent[key], "euler", out.euler, origin);
+}
+
+// The queue's markers, the hand copies and the character stage's values.
+void ParseCustomers(const json& c, SceneData& d, const std::string& origin) {
+  ReadVec3(c, "offPosition", d.customerOffPosition, origin);
+  ReadVec3(c, "couchSeat1", d.couchSeat1, origin);
+  ReadVec3(c, "couchSeat2", d.couchSeat2, origin);
+  if (c.contains("handCopies") && c["handCopies"].is_object()) {
+    const char* names[3] = {"XBox", "Playstation", "NintendoSwitch"};
+    for (int i = 0; i < 3; ++i) {
+      if (!c["handCopies"].contains(names[i]) || !c["handCopies"][names[i]].is_object()) continue;
+      const json& h = c["handCopies"][names[i]];
+      if (h.contains("scale") && h["scale"].is_number()) d.handCopies[i].scale = glm::vec3(h["scale"].get<float>());
+      else ReadVec3(h, "scale", d.handCopies[i].scale, origin);
+      ReadVec3(h, "euler", d.handCopies[i].euler, origin);
+      ReadVec3(h, "position", d.handCopies[i].position, origin);
+    }
+  }
+  if (c.contains("queuedControllers")) {
+    std::vector<game::Controller> list;
+    bool bad = !c["queuedControllers"].is_array();
+    if (!bad) {
+      for (const auto& e : c["queuedControllers"]) {
+        game::Controller m;
+        if (!ParseController(e, m)) {
+          bad = true;
+          break;
+        }
+        list.push_back(m);
+      }
+    }
+    if (bad || list.empty()) {
+      eng::LogError("scene", origin + ": customers.queuedControllers must be a non-empty list of model names "
+                                      "(XBox, Playstation, NintendoSwitch); keeping the default");
+    } else {
+      d.queuedControllers = list;
+    }
+  }
+  if (c.contains("colourLayers")) {
+    if (c["colourLayers"].is_number_integer() && c["colourLayers"].get<int>() >= 0 && c["colourLayers"].get<int>() <= 16) {
+      d.colourLayers = c["colourLayers"].get<int>();
+    } else {
+      eng::LogError("scene", origin + ": customers.colourLayers must be a whole number from 0 to 16; keeping the default");
+    }
+  }
+  if (c.contains("baseStartColor") && !ReadVec4(c["baseStartColor"], d.baseStartColor)) {
+    eng::LogError("scene", origin + ": customers.baseStartColor must be an array of 4 numbers; keeping the default");
+  }
+}
+
 }  // namespace
 
 SceneData ParseSceneData(const std::string& text, const std::string& origin) {
@@ -57,6 +125,15 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     if (c.contains("fieldOfView") && c["fieldOfView"].is_number()) d.cameraFieldOfView = c["fieldOfView"].get<float>();
     if (c.contains("minHorizontalFieldOfView") && c["minHorizontalFieldOfView"].is_number()) {
       d.cameraMinHorizontalFieldOfView = c["minHorizontalFieldOfView"].get<float>();
+    }
+    if (c.contains("viewpoints") && c["viewpoints"].is_object()) {
+      const json& v = c["viewpoints"];
+      Viewpoints& vp = d.viewpoints;
+      for (auto [key, target] : {std::pair<const char*, Placement*>{"character", &vp.character}, {"clean", &vp.clean},
+                                  {"dip", &vp.dip}, {"textureDip", &vp.textureDip}, {"spray", &vp.spray},
+                                  {"sticker", &vp.sticker}, {"delivery1", &vp.delivery1}, {"delivery2", &vp.delivery2}}) {
+        ReadPlacement(v, key, *target, origin);
+      }
     }
   }
   if (j.contains("controllers") && j["controllers"].is_object()) {
@@ -90,6 +167,7 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
       if (ps.size() >= 4) d.customerPositions = ps;
       else eng::LogError("scene", origin + ": customers.positions needs at least four places; keeping the default");
     }
+    ParseCustomers(c, d, origin);
   }
   if (j.contains("startController") && j["startController"].is_string()) {
     const std::string s = j["startController"];

@@ -24,6 +24,25 @@ struct Placement {
   glm::vec3 euler{0.0f};
 };
 
+// How a finished-controller copy sits in a customer's hand anchor.
+struct HandCopyPlacement {
+  glm::vec3 scale{0.2f};
+  glm::vec3 euler{0.0f};
+  glm::vec3 position{0.0f};
+};
+
+// Where each camera shot stands and looks.
+struct Viewpoints {
+  Placement character{{0, 2.75f, -3.6f}, {20, 0, 0}};
+  Placement clean{{-2.6f, 3.3f, -0.05f}, {50, 90, 0}};
+  Placement dip{{2.4f, 3.4f, 1.2f}, {45, 90, 0}};
+  Placement textureDip{{2.5f, 3.5f, 1.2f}, {50, 90, 0}};
+  Placement spray{{-2.8f, 3.0f, -0.05f}, {45, 90, 0}};
+  Placement sticker{{-2.5f, 3.4f, -0.05f}, {55, 90, 0}};
+  Placement delivery1{{-1.2f, 2.4f, 1.4f}, {20, 270, 0}};  // FixCam's wide shot of the room and couch
+  Placement delivery2{{-3.2f, 1.5f, 1.4f}, {10, 270, 0}};  // the couch close-up
+};
+
 struct SceneData {
   glm::vec3 lightEuler{158, 90, 90};
   float lightIntensity = 1.0f;
@@ -39,6 +58,17 @@ struct SceneData {
   Placement showcase{{-1.6f, 1.38f, 4.82f}, {0, 0, 0}};
   std::vector<glm::vec3> customerPositions{{0.3f, 0, 1.2f}, {0.75f, 0, 2.05f}, {1.2f, 0, 2.9f}, {1.65f, 0, 3.75f}};
   glm::vec3 customerEuler{0, 90, 0};
+  glm::vec3 customerOffPosition{3.2f, 0, -1.6f};  // where a leaving customer walks to
+  glm::vec3 couchSeat1{-5.25f, 0, 0.6f};          // the served customer's seat (on the floor below the hips)
+  glm::vec3 couchSeat2{-5.25f, 0, 2.2f};          // the seat of the customer from the back of the line
+  HandCopyPlacement handCopies[3];                // by controller model
+  // The character stage: the model each successive customer brings (cycled), the number of colour
+  // layers (shell materials after the first) reset for each customer, and a fresh base's button colour.
+  std::vector<game::Controller> queuedControllers{game::Controller::XBox, game::Controller::Playstation,
+                                                  game::Controller::NintendoSwitch};
+  int colourLayers = 2;
+  glm::vec4 baseStartColor{0.93f, 0.93f, 0.95f, 1.0f};
+  Viewpoints viewpoints;
   game::Controller startController = game::Controller::XBox;
   std::vector<glm::vec4> fireworkColors{{1, 0.4f, 0.3f, 1}, {1, 0.85f, 0.25f, 1}, {0.35f, 0.75f, 1, 1}};
   game::Platform platform = game::Platform::Googleplay;

@@ -149,15 +149,13 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
   }
 }
 
-// The four customers in their queue places.
-void BuildCustomers(eng::Scene& s, const SceneData& data) {
-  GameObject& customers = s.CreateObject("Customers");
-  for (int i = 0; i < models::kCustomerCount; ++i) {
-    GameObject& c = AddCustomer(s, "Customer " + std::to_string(i + 1), &customers, i);
-    c.transform().SetPosition(data.customerPositions[size_t(i)]);
-    c.transform().SetEulerAngles(data.customerEuler);
-  }
-}
+}  // namespace
+
+// The customer queue with its markers, and the camera rig with its viewpoints (scene/build_customers.cpp).
+eng::GameObject& BuildCustomers(eng::Scene& s, const SceneData& data);
+void BuildCameraRig(eng::Scene& s, const SceneData& data, eng::GameObject& camera);
+
+namespace {
 
 // The shared screens: the coin balance, the decoration selector and the rating pop-up. Each stage
 // adds its own screen.
@@ -260,6 +258,7 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   auto& camera = cam.AddComponent<eng::Camera>();
   camera.fieldOfView = data.cameraFieldOfView;
   camera.minHorizontalFieldOfView = data.cameraMinHorizontalFieldOfView;
+  BuildCameraRig(s, data, cam);
 
   BuildRoom(s, data);
   BuildControllers(s, data, gm);
