@@ -39,14 +39,7 @@ RoutineScheduler::~RoutineScheduler() {
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine, double now, uint64_t frame) {
   Routine::Handle coro = routine.Release();
   ENG_ASSERT(coro, "StartRoutine needs a routine that has not been started or moved from");
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = uint32_t(slots_.size());
-    slots_.emplace_back();
-  }
+  const uint32_t index = AcquireSlot(slots_, free_);
   Slot& s = slots_[index];
   s.coro = coro;
   s.owner = owner;
@@ -79,9 +72,7 @@ void RoutineScheduler::Free(uint32_t index) {
   s.inUse = false;
   s.running = false;
   s.stopRequested = false;
-  ++s.generation;
-  if (s.generation == 0) s.generation = 1;
-  free_.push_back(index);
+  RetireSlot(slots_, free_, index);
   --live_;
 }
 

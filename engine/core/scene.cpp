@@ -31,14 +31,7 @@ std::string Scene::UniqueChildName(GameObject* parent, std::string name) const {
 
 GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
   ENG_ASSERT(name.find('/') == std::string::npos, "object names cannot hold '/': it separates path parts");
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = uint32_t(slots_.size());
-    slots_.emplace_back();
-  }
+  const uint32_t index = AcquireSlot(slots_, free_);
   Slot& slot = slots_[index];
   slot.object = std::make_unique<GameObject>(*this, UniqueChildName(parent, std::move(name)),
                                              ObjectHandle{index, slot.generation});
@@ -359,10 +352,8 @@ void Scene::FreeTree(GameObject& object) {
   const std::vector<Transform*> kids = object.transform().children();
   for (Transform* k : kids) FreeTree(k->gameObject());
   const uint32_t index = object.handle().index;
-  Slot& s = slots_[index];
-  s.object.reset();
-  if (++s.generation == 0) s.generation = 1;
-  free_.push_back(index);
+  slots_[index].object.reset();
+  RetireSlot(slots_, free_, index);
   --objectCount_;
 }
 

@@ -50,10 +50,8 @@ void TweenManager::SetOnComplete(TweenHandle h, std::function<void()> fn) {
 bool TweenManager::IsActive(TweenHandle h) const { return Resolve(h) != nullptr; }
 
 void TweenManager::Release(uint32_t index) {
-  Slot& s = slots_[index];
-  s.tween.reset();
-  if (++s.generation == 0) s.generation = 1;
-  free_.push_back(index);
+  slots_[index].tween.reset();
+  RetireSlot(slots_, free_, index);
 }
 
 void TweenManager::Kill(TweenHandle h) {
@@ -84,14 +82,7 @@ TweenRef TweenManager::Add(Component* owner, GameObject& target, Kind kind, floa
   }
   t->duration = duration > 0 ? duration : 0;
   t->createdFrame = scene_.time().frameCount;
-  uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = uint32_t(slots_.size());
-    slots_.emplace_back();
-  }
+  const uint32_t index = AcquireSlot(slots_, free_);
   slots_[index].tween = std::move(t);
   const TweenHandle h{index, slots_[index].generation};
   active_.push_back(h);
