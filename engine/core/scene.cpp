@@ -252,6 +252,17 @@ void Scene::RunStarts() {
 
 // --- the frame ------------------------------------------------------------------------------------
 
+void Scene::RunLive(void (Component::*phase)()) {
+  // Components made live during the pass join after it; those that die are skipped (null or not live).
+  ++iterating_;
+  for (size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (c && c->live_ && c->started_) (c->*phase)();
+  }
+  --iterating_;
+  MergeAdded();
+}
+
 void Scene::Step(double dt) {
   ENG_ASSERT(!building_, "call FinishBuild before running frames");
   time_.deltaTime = dt;
@@ -264,25 +275,13 @@ void Scene::Step(double dt) {
   RunHooks(FramePhase::Gestures);
 
   RunStarts();
-  ++iterating_;
-  for (size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (c && c->live_ && c->started_) c->OnUpdate();
-  }
-  --iterating_;
-  MergeAdded();
+  RunLive(&Component::OnUpdate);
 
   routines_.ResumeTimed(time_.time, time_.frameCount);
   tweens_.Advance(dt);
   RunHooks(FramePhase::PreLateUpdate);
 
-  ++iterating_;
-  for (size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (c && c->live_ && c->started_) c->OnLateUpdate();
-  }
-  --iterating_;
-  MergeAdded();
+  RunLive(&Component::OnLateUpdate);
 
   RunHooks(FramePhase::Render);
   routines_.ResumeEndOfFrame(time_.time, time_.frameCount);

@@ -102,6 +102,7 @@ class Scene {
   void MakeLive(Component& c);
   void MakeDead(Component& c);
   void RunStarts();
+  void RunLive(void (Component::*phase)());
   void RunHooks(FramePhase phase);
   void ProcessDestroys();
   void DestroyNow(GameObject& object);
