@@ -125,6 +125,30 @@ void BM_DecalStamp256(benchmark::State& state) {
 }
 BENCHMARK(BM_DecalStamp256)->Unit(benchmark::kMicrosecond);
 
+// The naive path: test every texel of the map against the box, sample the decal texel by texel, then
+// recount the whole image.
+void BM_DecalStamp256NaiveFullScan(benchmark::State& state) {
+  Fixture& f = Shared();
+  const auto sticker = Sticker();
+  const glm::mat4 worldToLocal = glm::inverse(f.placement);
+  const glm::vec3 centre = glm::vec3(worldToLocal * glm::vec4(f.World({-0.2f, 0, 0.2f}), 1.0f));
+  uint8_t tone = 0;
+  for (auto _ : state) {
+    tone ^= 255;
+    Image& img = const_cast<Image&>(f.surface.image());
+    for (const TexelPoint& p : f.map->points()) {
+      const glm::vec3 w = glm::vec3(f.placement * glm::vec4(p.position, 1.0f));
+      const glm::vec3 l = glm::vec3(worldToLocal * glm::vec4(w, 1.0f)) - centre;
+      if (std::fabs(l.x) > 0.125f || std::fabs(l.z) > 0.125f || std::fabs(l.y) > 0.05f) continue;
+      const Rgba8 c = sticker->At(std::min(255, int((l.x + 0.125f) * 1024.0f)), std::min(255, int((l.z + 0.125f) * 1024.0f)));
+      if (c.a) img.At(p.x, p.y) = Rgba8{uint8_t(c.r ^ tone), c.g, c.b, 255};
+    }
+    f.counter.Recount(img);
+    benchmark::DoNotOptimize(f.counter.UnchangedPercent());
+  }
+}
+BENCHMARK(BM_DecalStamp256NaiveFullScan)->Unit(benchmark::kMicrosecond);
+
 // A preview shown for one frame: stamp, then put the texels back.
 void BM_DecalPreview256(benchmark::State& state) {
   Fixture& f = Shared();

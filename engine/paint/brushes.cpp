@@ -71,8 +71,11 @@ class TexelWriter {
     if (changed == 0) return;
     written_ += changed;
     if (access_.touched) access_.touched->push_back(TexelRun{uint32_t(y) * uint32_t(access_.width) + uint32_t(x), uint32_t(n)});
+    // A run is at most TexelMap::kMaxSpan = kTileSize texels, so it spans one tile or two.
+    static_assert(TexelMap::kMaxSpan <= PaintSurface::kTileSize);
     uint8_t* rowTiles = access_.tileDirty + size_t(y / PaintSurface::kTileSize) * size_t(access_.tilesX);
-    for (int tx = x / PaintSurface::kTileSize; tx <= (x + n - 1) / PaintSurface::kTileSize; ++tx) rowTiles[tx] = 1;
+    rowTiles[x / PaintSurface::kTileSize] = 1;
+    rowTiles[(x + n - 1) / PaintSurface::kTileSize] = 1;
   }
 
   // Blends src (brush colour 0..255, ignored by restore) into *px by strength w (0..256); (x, y) is the
@@ -299,11 +302,8 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
 
   const Image* tex = brush.texture && !brush.texture->Empty() ? brush.texture.get() : nullptr;
   const float tw = tex ? float(tex->width) : 1.0f, th = tex ? float(tex->height) : 1.0f;
-  const int tw1 = tex ? tex->width - 1 : 0, th1 = tex ? tex->height - 1 : 0;
-  const Rgba8* texels = tex ? tex->pixels.data() : nullptr;
   // Texture coordinates straight from box coordinates: tx = lx * sx + ox.
   const float sx = tw / brush.scale.x, ox = 0.5f * tw, sy = th / brush.scale.y, oy = 0.5f * th;
-  const int texWidth = tex ? tex->width : 0;
   const int pressure256 = Weight256(pressure);
   if (pressure256 <= 0) return 0;
   const PaintBlend blendMode = brush.blend.mode;
@@ -319,7 +319,6 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   // Per-run scratch: a run is at most TexelMap::kMaxSpan texels.
   alignas(16) Rgba8 gathered[TexelMap::kMaxSpan];
   alignas(16) Rgba8 sourceScratch[TexelMap::kMaxSpan];
-  int32_t index[TexelMap::kMaxSpan];
 
   WithMode(blendMode, [&](auto modeTag) {
     constexpr PaintBlend kMode = decltype(modeTag)::value;
@@ -361,12 +360,7 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
         const float fy0 = (l0.y + dl.y * float(k0)) * sy + oy, dfy = dl.y * sy;
         const Rgba8* decal = nullptr;
         if (tex) {
-          for (int k = 0; k < count; ++k) {
-            const int tx = std::min(tw1, std::max(0, int(fx0 + dfx * float(k))));
-            const int ty = std::min(th1, std::max(0, int(fy0 + dfy * float(k))));
-            index[k] = ty * texWidth + tx;
-          }
-          for (int k = 0; k < count; ++k) gathered[k] = texels[index[k]];
+          texelblend::GatherDecalRun(*tex, fx0, dfx, fy0, dfy, count, gathered);
           decal = gathered;
         }
         const Rgba8* sourceRow = kMode == PaintBlend::Restore ? writer.SourceRow(x, y, count, sourceScratch) : nullptr;

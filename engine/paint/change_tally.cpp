@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/log.h"
 #include "engine/paint/texel_map.h"
 
@@ -52,6 +56,45 @@ void ChangeTally::Recount(const Image& current) {
   }
 }
 
+namespace {
+
+// One texel: its new state from the largest channel difference, and the change in the changed count.
+inline void UpdateTexel(Rgba8 a, Rgba8 b, int t, uint8_t* state, ptrdiff_t* delta) {
+  const int d = std::max(std::max(std::abs(int(a.r) - int(b.r)), std::abs(int(a.g) - int(b.g))),
+                         std::max(std::abs(int(a.b) - int(b.b)), std::abs(int(a.a) - int(b.a))));
+  const uint8_t s = *state;
+  const uint8_t now = s == kNotCounted ? kNotCounted : uint8_t(d > t);
+  *delta += ptrdiff_t(now == kChanged) - ptrdiff_t(s == kChanged);
+  *state = now;
+}
+
+#if defined(__SSE2__)
+// Sixteen texels at a time: per-byte differences over the threshold, narrowed to one byte per texel,
+// then the states updated and the changed texels summed sixteen bytes at once.
+inline void UpdateSixteen(const Rgba8* cur, const Rgba8* ref, __m128i threshold, uint8_t* state, ptrdiff_t* delta) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i same[4];
+  for (int q = 0; q < 4; ++q) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + 4 * q));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ref + 4 * q));
+    const __m128i diff = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+    same[q] = _mm_cmpeq_epi32(_mm_subs_epu8(diff, threshold), zero);  // all ones: no channel over
+  }
+  const __m128i sameBytes = _mm_packs_epi16(_mm_packs_epi32(same[0], same[1]), _mm_packs_epi32(same[2], same[3]));
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+  const __m128i notCounted = _mm_cmpeq_epi8(old, _mm_set1_epi8(char(kNotCounted)));
+  const __m128i changed = _mm_andnot_si128(_mm_or_si128(sameBytes, notCounted), one);  // 1 where changed now
+  const __m128i now = _mm_or_si128(changed, _mm_and_si128(notCounted, old));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), now);
+  const __m128i wasChanged = _mm_and_si128(_mm_cmpeq_epi8(old, one), one);
+  const __m128i sums = _mm_sub_epi64(_mm_sad_epu8(changed, zero), _mm_sad_epu8(wasChanged, zero));
+  *delta += ptrdiff_t(_mm_cvtsi128_si32(sums)) + ptrdiff_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+}
+#endif
+
+}  // namespace
+
 void ChangeTally::Update(const Image& current, std::span<const TexelRun> runs) {
   ENG_ASSERT(current.width == reference_.width && current.height == reference_.height,
              "ChangeTally: the image must have the reference's size");
@@ -59,20 +102,19 @@ void ChangeTally::Update(const Image& current, std::span<const TexelRun> runs) {
   const Rgba8* ref = reference_.pixels.data();
   uint8_t* state = state_.data();
   const int t = threshold_;
-  // Branch-free per texel so long runs stay cheap: a texel not counted keeps its state.
+#if defined(__SSE2__)
+  const __m128i threshold = _mm_set1_epi8(char(uint8_t(t)));
+#endif
+  // A texel not counted keeps its state.
   ptrdiff_t delta = 0;
   for (const TexelRun& run : runs) {
     ENG_ASSERT(size_t(run.start) + run.count <= state_.size(), "ChangeTally: a run lies outside the image");
+    uint32_t i = run.start;
     const uint32_t end = run.start + run.count;
-    for (uint32_t i = run.start; i < end; ++i) {
-      const Rgba8 a = cur[i], b = ref[i];
-      const int d = std::max(std::max(std::abs(int(a.r) - int(b.r)), std::abs(int(a.g) - int(b.g))),
-                             std::max(std::abs(int(a.b) - int(b.b)), std::abs(int(a.a) - int(b.a))));
-      const uint8_t s = state[i];
-      const uint8_t now = s == kNotCounted ? kNotCounted : uint8_t(d > t);
-      delta += ptrdiff_t(now == kChanged) - ptrdiff_t(s == kChanged);
-      state[i] = now;
-    }
+#if defined(__SSE2__)
+    for (; i + 16 <= end; i += 16) UpdateSixteen(cur + i, ref + i, threshold, state + i, &delta);
+#endif
+    for (; i < end; ++i) UpdateTexel(cur[i], ref[i], t, state + i, &delta);
   }
   changed_ = size_t(ptrdiff_t(changed_) + delta);
 }

@@ -1,7 +1,14 @@
 #include "engine/paint/texel_blend.h"
 
+// Hot loops: let GCC unswitch and unroll them in optimised builds, as in brushes.cpp.
+#if defined(__GNUC__) && !defined(__clang__) && defined(NDEBUG)
+#pragma GCC optimize("O3")
+#endif
+
+#include <climits>
+
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace eng {
@@ -71,6 +78,14 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
   int changed = 0;
   int k = 0;
   for (; k + 4 <= n; k += 4) {
+    const __m128i rawBytes = decal ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(decal + k)) : white;
+    if constexpr (kMode != PaintBlend::Replace) {
+      // Four fully transparent decal texels paint nothing (strength 0): the see-through parts of a
+      // sticker cost almost nothing.
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(rawBytes, alphaBytes), _mm_setzero_si128())) & 0x8888) == 0x8888) {
+        continue;
+      }
+    }
     const __m128i dstBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + k));
     if constexpr (kMode == PaintBlend::AlphaBlend) {
       // A texel that is not opaque takes the float "over" path.
@@ -81,7 +96,6 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
         continue;
       }
     }
-    const __m128i rawBytes = decal ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(decal + k)) : white;
     const Lanes d = Widen(dstBytes), raw = Widen(rawBytes);
     Lanes c = raw;
     if (!p.whiteTint) {
@@ -117,8 +131,11 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
     Lanes out{Lerp(d.lo, s.lo, w.lo), Lerp(d.hi, s.hi, w.hi)};
     if (!cw.unit) out = Lanes{Lerp(d.lo, out.lo, wc), Lerp(d.hi, out.hi, wc)};
     const __m128i outBytes = _mm_packus_epi16(out.lo, out.hi);
+    // Texels left as they were, one bit each; their count comes from a table (no popcount instruction
+    // in the baseline instruction set).
+    static constexpr int8_t kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(outBytes, dstBytes)));
-    changed += 4 - __builtin_popcount(unsigned(same));
+    changed += 4 - kBits[same];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), outBytes);
   }
   for (; k < n; ++k) {
@@ -129,24 +146,216 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
 
 #endif
 
-}  // namespace
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define PAINT_HAS_AVX2 1
+#define PAINT_AVX2 __attribute__((target("avx2")))
+
+// Whether this CPU runs AVX2; checked once.
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// The AVX2 forms: the same lane arithmetic as the SSE2 path, eight texels at a time (unpack and pack
+// work within each 128-bit half, so a half holds four texels just as an SSE2 register does).
+struct Lanes8 {
+  __m256i lo, hi;
+};
+
+PAINT_AVX2 inline Lanes8 Widen8(__m256i v) {
+  const __m256i zero = _mm256_setzero_si256();
+  return Lanes8{_mm256_unpacklo_epi8(v, zero), _mm256_unpackhi_epi8(v, zero)};
+}
+PAINT_AVX2 inline __m256i SpreadAlpha8(__m256i v) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF);
+}
+PAINT_AVX2 inline __m256i Div255x8(__m256i x) {
+  return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(int16_t(0x8081))), 7);
+}
+PAINT_AVX2 inline __m256i Lerp8(__m256i d, __m256i s, __m256i w) {
+  const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+  const __m256i sum =
+      _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, inv), _mm256_mullo_epi16(s, w)), _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(sum, 8);
+}
 
 template <PaintBlend kMode>
-int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p) {
+PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p) {
+  const __m256i tint = _mm256_set1_epi64x(int64_t(uint64_t(p.tint.r) | uint64_t(p.tint.g) << 16 |
+                                                  uint64_t(p.tint.b) << 32 | uint64_t(p.tint.a) << 48));
+  const __m256i bias127 = _mm256_set1_epi16(127), bias128 = _mm256_set1_epi16(128);
+  const __m256i pressure = _mm256_set1_epi16(int16_t(p.pressure));
+  const __m256i alphaLanes = _mm256_set1_epi64x(int64_t(0x00FF000000000000ull));
+  const __m256i alphaBytes = _mm256_set1_epi32(int32_t(0xFF000000u));
+  const __m256i white = _mm256_set1_epi32(-1);
+  const int* r = p.restoreColor;
+  const __m256i rc = _mm256_set1_epi64x(int64_t(uint64_t(uint16_t(r[0])) | uint64_t(uint16_t(r[1])) << 16 |
+                                                uint64_t(uint16_t(r[2])) << 32 | uint64_t(uint16_t(r[3])) << 48));
+  const ChannelWeights& cw = p.weights;
+  const __m256i wc = _mm256_set1_epi64x(int64_t(uint64_t(uint16_t(cw.w[0])) | uint64_t(uint16_t(cw.w[1])) << 16 |
+                                                uint64_t(uint16_t(cw.w[2])) << 32 | uint64_t(uint16_t(cw.w[3])) << 48));
+  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  // Texels left as they were, counted per lane (-1 each) and summed once at the end.
+  __m256i sameCount = _mm256_setzero_si256();
+  int changed = 0;
+  for (int k = 0; k < n; k += 8) {
+    // The last group of a run is cut to the run by a lane mask: texels past it are neither read nor
+    // written.
+    const bool full = k + 8 <= n;
+    const __m256i valid = full ? white : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneIndex);
+    auto load = [&](const Rgba8* from) PAINT_AVX2 {
+      return full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))
+                  : _mm256_maskload_epi32(reinterpret_cast<const int*>(from), valid);
+    };
+    const __m256i rawBytes = decal ? load(decal + k) : white;
+    if constexpr (kMode != PaintBlend::Replace) {
+      // Eight fully transparent decal texels paint nothing (strength 0): the see-through parts of a
+      // sticker cost almost nothing.
+      if (_mm256_testz_si256(_mm256_and_si256(rawBytes, valid), alphaBytes)) continue;
+    }
+    const __m256i dstBytes = load(px + k);
+    if constexpr (kMode == PaintBlend::AlphaBlend) {
+      // A texel that is not opaque takes the float "over" path.
+      if (!_mm256_testc_si256(_mm256_or_si256(dstBytes, _mm256_andnot_si256(valid, alphaBytes)), alphaBytes)) {
+        for (int j = k; j < std::min(n, k + 8); ++j) {
+          changed += DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p);
+        }
+        continue;
+      }
+    }
+    const Lanes8 d = Widen8(dstBytes), raw = Widen8(rawBytes);
+    Lanes8 c = raw;
+    if (!p.whiteTint) {
+      c.lo = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.lo, tint), bias127));
+      c.hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.hi, tint), bias127));
+    }
+    Lanes8 w;
+    if constexpr (kMode == PaintBlend::Replace) {
+      w = Lanes8{pressure, pressure};
+    } else {
+      const Lanes8& a = kMode == PaintBlend::AlphaBlend ? c : raw;
+      w.lo = SpreadAlpha8(a.lo);
+      w.hi = SpreadAlpha8(a.hi);
+      w.lo = _mm256_add_epi16(w.lo, _mm256_srli_epi16(w.lo, 7));
+      w.hi = _mm256_add_epi16(w.hi, _mm256_srli_epi16(w.hi, 7));
+      if (p.pressure != 256) {
+        w.lo = _mm256_srli_epi16(_mm256_mullo_epi16(w.lo, pressure), 8);
+        w.hi = _mm256_srli_epi16(_mm256_mullo_epi16(w.hi, pressure), 8);
+      }
+    }
+    Lanes8 s;
+    if constexpr (kMode == PaintBlend::AlphaBlend) {
+      s = Lanes8{_mm256_or_si256(c.lo, alphaLanes), _mm256_or_si256(c.hi, alphaLanes)};
+    } else if constexpr (kMode == PaintBlend::Restore) {
+      const Lanes8 src = Widen8(load(source + k));
+      s.lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, rc), bias128), 8);
+      s.hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.hi, rc), bias128), 8);
+    } else {
+      s = c;
+    }
+    Lanes8 out{Lerp8(d.lo, s.lo, w.lo), Lerp8(d.hi, s.hi, w.hi)};
+    if (!cw.unit) out = Lanes8{Lerp8(d.lo, out.lo, wc), Lerp8(d.hi, out.hi, wc)};
+    const __m256i outBytes = _mm256_packus_epi16(out.lo, out.hi);
+    changed += full ? 8 : n - k;
+    sameCount = _mm256_add_epi32(sameCount, _mm256_and_si256(_mm256_cmpeq_epi32(outBytes, dstBytes), valid));
+    if (full) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + k), outBytes);
+    } else {
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(px + k), valid, outBytes);
+    }
+  }
+  const __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(sameCount), _mm256_extracti128_si256(sameCount, 1));
+  const __m128i pair = _mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums));
+  return changed + _mm_cvtsi128_si32(_mm_add_epi32(pair, _mm_shuffle_epi32(pair, 1)));
+}
+
+// Eight texels per step, with the texture read by one gather instruction.
+PAINT_AVX2 int GatherAvx2(const Image& texture, float fx0, float dfx, float fy0, float dfy, int n, Rgba8* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i maxX = _mm256_set1_epi32(texture.width - 1), maxY = _mm256_set1_epi32(texture.height - 1);
+  const __m256i rowLength = _mm256_set1_epi32(texture.width);
+  const __m256 x0 = _mm256_set1_ps(fx0), y0 = _mm256_set1_ps(fy0), sx = _mm256_set1_ps(dfx), sy = _mm256_set1_ps(dfy);
+  const __m256 eight = _mm256_set1_ps(8.0f);
+  const int* texels = reinterpret_cast<const int*>(texture.pixels.data());
+  __m256 kf = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+  int k = 0;
+  for (; k + 8 <= n; k += 8, kf = _mm256_add_ps(kf, eight)) {
+    // Multiply, then add, in two steps as the plain loop does (no fused multiply-add).
+    const __m256i tx = _mm256_min_epi32(maxX, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(x0, _mm256_mul_ps(sx, kf)))));
+    const __m256i ty = _mm256_min_epi32(maxY, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(y0, _mm256_mul_ps(sy, kf)))));
+    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(ty, rowLength), tx);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_i32gather_epi32(texels, index, 4));
+  }
+  return k;
+}
+#endif
+
+}  // namespace
+
+void GatherDecalRun(const Image& texture, float fx0, float dfx, float fy0, float dfy, int n, Rgba8* out,
+                    VectorPath path) {
+  const int tw1 = texture.width - 1, th1 = texture.height - 1, width = texture.width;
+  const Rgba8* texels = texture.pixels.data();
+  int k = 0;
+#if defined(PAINT_HAS_AVX2)
+  if (path == VectorPath::Best && HasAvx2() && size_t(texture.width) * size_t(texture.height) <= size_t(INT32_MAX)) {
+    k = GatherAvx2(texture, fx0, dfx, fy0, dfy, n, out);
+  }
+#endif
 #if defined(__SSE2__)
-  return DecalRunSse2<kMode>(px, decal, source, n, p);
-#else
+  // Eight texels at a time: coordinates in float as the plain loop computes them, truncated, clamped in
+  // 16 bits (exact while the texture is under 32768 texels a side: saturation lands on the clamp).
+  if (path != VectorPath::Plain && texture.width <= 32767 && texture.height <= 32767) {
+    alignas(16) int32_t index[8];
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i maxX = _mm_set1_epi16(int16_t(tw1)), maxY = _mm_set1_epi16(int16_t(th1));
+    const __m128i rowLength = _mm_set1_epi16(int16_t(width));
+    const __m128 x0 = _mm_set1_ps(fx0), y0 = _mm_set1_ps(fy0), sx = _mm_set1_ps(dfx), sy = _mm_set1_ps(dfy);
+    const __m128 eight = _mm_set1_ps(8.0f);
+    __m128 ka = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), kb = _mm_setr_ps(4.0f, 5.0f, 6.0f, 7.0f);  // float(k + j), exactly
+    ka = _mm_add_ps(ka, _mm_set1_ps(float(k)));  // after the AVX2 steps, if any
+    kb = _mm_add_ps(kb, _mm_set1_ps(float(k)));
+    for (; k + 8 <= n; k += 8, ka = _mm_add_ps(ka, eight), kb = _mm_add_ps(kb, eight)) {
+      const __m128i tx = _mm_min_epi16(maxX, _mm_max_epi16(zero, _mm_packs_epi32(
+          _mm_cvttps_epi32(_mm_add_ps(x0, _mm_mul_ps(sx, ka))), _mm_cvttps_epi32(_mm_add_ps(x0, _mm_mul_ps(sx, kb))))));
+      const __m128i ty = _mm_min_epi16(maxY, _mm_max_epi16(zero, _mm_packs_epi32(
+          _mm_cvttps_epi32(_mm_add_ps(y0, _mm_mul_ps(sy, ka))), _mm_cvttps_epi32(_mm_add_ps(y0, _mm_mul_ps(sy, kb))))));
+      // ty * width + tx in 32 bits, from the low and high halves of the 16-bit products.
+      const __m128i lo = _mm_mullo_epi16(ty, rowLength), hi = _mm_mulhi_epu16(ty, rowLength);
+      _mm_store_si128(reinterpret_cast<__m128i*>(index),
+                      _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpacklo_epi16(tx, zero)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + 4),
+                      _mm_add_epi32(_mm_unpackhi_epi16(lo, hi), _mm_unpackhi_epi16(tx, zero)));
+      for (int j = 0; j < 8; ++j) out[k + j] = texels[index[j]];
+    }
+  }
+#endif
+  for (; k < n; ++k) {
+    const int tx = std::min(tw1, std::max(0, int(fx0 + dfx * float(k))));
+    const int ty = std::min(th1, std::max(0, int(fy0 + dfy * float(k))));
+    out[k] = texels[size_t(ty) * size_t(width) + size_t(tx)];
+  }
+}
+
+template <PaintBlend kMode>
+int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
+                  VectorPath path) {
+#if defined(PAINT_HAS_AVX2)
+  if (path == VectorPath::Best && HasAvx2()) return DecalRunAvx2<kMode>(px, decal, source, n, p);
+#endif
+#if defined(__SSE2__)
+  if (path != VectorPath::Plain) return DecalRunSse2<kMode>(px, decal, source, n, p);
+#endif
   int changed = 0;
   for (int k = 0; k < n; ++k) {
     changed += DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
   }
   return changed;
-#endif
 }
 
-template int BlendDecalRun<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&);
-template int BlendDecalRun<PaintBlend::Restore>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&);
-template int BlendDecalRun<PaintBlend::Replace>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&);
+template int BlendDecalRun<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, VectorPath);
+template int BlendDecalRun<PaintBlend::Restore>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, VectorPath);
+template int BlendDecalRun<PaintBlend::Replace>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, VectorPath);
 
 }  // namespace texelblend
 }  // namespace eng

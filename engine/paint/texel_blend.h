@@ -93,13 +93,22 @@ struct DecalRunParams {
   int restoreColor[4] = {256, 256, 256, 256};  // restore: the surface colour as weights
 };
 
+// Which instructions the run functions use: the best this CPU has, or a lesser path (tests compare them).
+enum class VectorPath { Best, Sse2, Plain };
+
+// The decal texels under a run of n texels: texel k reads texture texel (fx0 + dfx k, fy0 + dfy k),
+// truncated and clamped to the texture. out has room for n texels.
+void GatherDecalRun(const Image& texture, float fx0, float dfx, float fy0, float dfy, int n, Rgba8* out,
+                    VectorPath path = VectorPath::Best);
+
 // Blends a decal into n texels of a row. decal[k] is the decal texel landing on px[k] (null: a plain
 // box, as if every decal texel were opaque white); source[k] is restore's source texel there (read
 // only by Restore). Alpha-blend paints by the tinted decal alpha, restore by the decal's own alpha
 // (its shape), replace by the pressure alone. Returns the number of texels changed; the result is the
 // same texel for texel as BlendTexel applied one texel at a time.
 template <PaintBlend kMode>
-int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p);
+int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
+                  VectorPath path = VectorPath::Best);
 
 }  // namespace texelblend
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/paint/texel_blend.h"
@@ -79,13 +81,17 @@ void CheckMode(const char* name) {
       source[size_t(k)] = rng.Texel(false);
     }
     const bool plainBox = trial % 7 == 0;
-    std::vector<Rgba8> expected = dst, actual = dst;
+    std::vector<Rgba8> expected = dst;
     const Rgba8* d = plainBox ? nullptr : decal.data();
     const int expectedChanged = OneTexelAtATime<kMode>(expected.data(), d, source.data(), n, p);
-    const int changed = BlendDecalRun<kMode>(actual.data(), d, source.data(), n, p);
-    ASSERT_EQ(changed, expectedChanged) << name << " trial " << trial;
-    for (int k = 0; k <= n; ++k) {
-      ASSERT_EQ(actual[size_t(k)], expected[size_t(k)]) << name << " trial " << trial << " texel " << k << " of " << n;
+    for (const VectorPath path : {VectorPath::Best, VectorPath::Sse2, VectorPath::Plain}) {
+      std::vector<Rgba8> actual = dst;
+      const int changed = BlendDecalRun<kMode>(actual.data(), d, source.data(), n, p, path);
+      ASSERT_EQ(changed, expectedChanged) << name << " trial " << trial << " path " << int(path);
+      for (int k = 0; k <= n; ++k) {
+        ASSERT_EQ(actual[size_t(k)], expected[size_t(k)])
+            << name << " trial " << trial << " path " << int(path) << " texel " << k << " of " << n;
+      }
     }
   }
 }
@@ -94,6 +100,36 @@ TEST(DecalRunBlend, MatchesTheOneTexelAtATimeBlendInEveryMode) {
   CheckMode<PaintBlend::AlphaBlend>("alpha-blend");
   CheckMode<PaintBlend::Restore>("restore");
   CheckMode<PaintBlend::Replace>("replace");
+}
+
+// Texture coordinates stepped along a run, truncated and clamped, whatever the instructions used:
+// inside, off every edge, backwards, and not a number.
+TEST(DecalRunGather, ReadsTheTexelsThePlainLoopReads) {
+  Image texture(37, 23);
+  for (int y = 0; y < texture.height; ++y)
+    for (int x = 0; x < texture.width; ++x) texture.At(x, y) = Rgba8{uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255};
+  struct Case {
+    float fx0, dfx, fy0, dfy;
+  };
+  const Case cases[] = {{0.5f, 1.0f, 3.2f, 0.0f},     {-5.0f, 0.7f, -2.0f, 0.4f}, {36.9f, -0.9f, 22.5f, -0.3f},
+                        {10.0f, 0.01f, 5.0f, 2.5f},   {-1e6f, 1e5f, 1e6f, -1e5f}, {NAN, 1.0f, 2.0f, NAN}};
+  for (const Case& c : cases) {
+    for (int n : {1, 7, 8, 13, 64}) {
+      std::vector<Rgba8> expected(static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) {
+        const float fx = c.fx0 + c.dfx * float(k), fy = c.fy0 + c.dfy * float(k);
+        // Not a number reads the first texel of the row or column.
+        const int tx = std::isnan(fx) ? 0 : std::clamp(int(fx), 0, texture.width - 1);
+        const int ty = std::isnan(fy) ? 0 : std::clamp(int(fy), 0, texture.height - 1);
+        expected[size_t(k)] = texture.At(tx, ty);
+      }
+      for (const VectorPath path : {VectorPath::Best, VectorPath::Sse2, VectorPath::Plain}) {
+        std::vector<Rgba8> out(static_cast<size_t>(n));
+        GatherDecalRun(texture, c.fx0, c.dfx, c.fy0, c.dfy, n, out.data(), path);
+        EXPECT_EQ(out, expected) << "start " << c.fx0 << "," << c.fy0 << " n " << n << " path " << int(path);
+      }
+    }
+  }
 }
 
 }  // namespace
