@@ -1,0 +1,38 @@
+// The customers' and camera's scene values: read when good, logged and left at their defaults when bad.
+#include <gtest/gtest.h>
+
+#include "scene/scene_data.h"
+
+using game::Controller;
+
+TEST(CustomerSceneData, GoodValuesAreReadAndBadOnesKeepTheDefaults) {
+  const scene::SceneData defaults;
+  const scene::SceneData good = scene::ParseSceneData(R"({
+    "camera": { "viewpoints": { "clean": { "position": [1, 2, 3], "euler": [10, 90, 0] } } },
+    "customers": { "queuedControllers": ["NintendoSwitch", "XBox"], "colourLayers": 3, "offPosition": [5, 0, 5],
+                   "handCopies": { "Playstation": { "scale": 0.3, "euler": [0, -90, 0] } } } })",
+                                                      "good");
+  EXPECT_EQ(good.viewpoints.clean.position, glm::vec3(1, 2, 3));
+  EXPECT_EQ(good.viewpoints.clean.euler, glm::vec3(10, 90, 0));
+  EXPECT_EQ(good.queuedControllers, (std::vector<Controller>{Controller::NintendoSwitch, Controller::XBox}));
+  EXPECT_EQ(good.colourLayers, 3);
+  EXPECT_EQ(good.customerOffPosition, glm::vec3(5, 0, 5));
+  EXPECT_EQ(good.handCopies[1].scale, glm::vec3(0.3f));
+  EXPECT_EQ(good.handCopies[1].euler, glm::vec3(0, -90, 0));
+  EXPECT_EQ(good.handCopies[0].scale, defaults.handCopies[0].scale);
+
+  const char* bad[] = {
+      R"({"customers": {"queuedControllers": []}})",
+      R"({"customers": {"queuedControllers": ["XBox", "Gameboy"]}})",
+      R"({"customers": {"queuedControllers": "XBox"}})",
+      R"({"customers": {"colourLayers": -1}})",
+      R"({"customers": {"colourLayers": 2.5}})",
+      R"({"camera": {"viewpoints": {"dip": [1, 2, 3]}}})",
+  };
+  for (const char* text : bad) {
+    const scene::SceneData d = scene::ParseSceneData(text, "bad");
+    EXPECT_EQ(d.queuedControllers, defaults.queuedControllers) << text;
+    EXPECT_EQ(d.colourLayers, defaults.colourLayers) << text;
+    EXPECT_EQ(d.viewpoints.dip.position, defaults.viewpoints.dip.position) << text;
+  }
+}
