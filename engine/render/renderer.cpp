@@ -264,6 +264,8 @@ void Renderer::Draw() {
         p.ApplyMaterial(dev, *item.material, white);
         ApplyBlend(item.material->blend);
         if (item.material->doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+        // A mirrored placement (negative scale on one axis) turns the winding over.
+        glFrontFace(glm::determinant(glm::mat3(item.model)) < 0.0f ? GL_CCW : GL_CW);
         item.mesh->Draw(item.subMesh);
         ++stats_.drawCalls;
         ++stats_.meshes;
@@ -298,6 +300,7 @@ void Renderer::Draw() {
     }
 
     drawItems(drawList_.transparent);
+    glFrontFace(GL_CW);
 
     // Particles: camera-facing quads, one draw per system.
     if (!drawList_.particles.empty()) {

@@ -89,6 +89,20 @@ TEST_F(OffscreenRender, ABoxInFrontOfTheCameraCoversTheCentreAndTheBackgroundSho
   EXPECT_EQ(renderer->stats().meshes, 1u);
 }
 
+TEST_F(OffscreenRender, AMirroredSurfaceStillShowsItsFront) {
+  // Scaling by -1 on one axis turns the winding over; the renderer must cull the other side then.
+  // A single quad facing the camera shows it: culled the wrong way it would vanish.
+  GameObject& o = scene.CreateObject("Card");
+  MeshData quad;
+  AppendQuad(quad, {0, 0, 0}, {0, 0, -1}, {0, 1, 0}, {2, 2});
+  o.AddComponent<MeshRenderer>(std::make_shared<Mesh>(quad), std::vector{Unlit({1, 0, 0, 1})});
+  o.transform().SetLocalScale({-1, 1, 1});
+  scene.FinishBuild();
+  scene.Step(1.0 / 60.0);
+  Image shot = renderer->Screenshot();
+  ExpectPixel(shot, kW / 2, kH / 2, {255, 0, 0, 255});
+}
+
 TEST_F(OffscreenRender, SaveScreenshotWritesAPngOfTheFrameAndReportsAnUnwritablePath) {
   AddBox("Box", Unlit({1, 0, 0, 1}));
   scene.FinishBuild();
