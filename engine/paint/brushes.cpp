@@ -316,6 +316,17 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   params.pressure = pressure256;
   params.weights = writer.weights();
   std::copy(writer.restoreColor(), writer.restoreColor() + 4, params.restoreColor);
+  // The runs' test against the box, for RunsNearBox.
+  texelblend::BoxRunTest boxTest;
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r) boxTest.m[c * 3 + r] = M[c][r];
+    boxTest.m0[c] = m0[c];
+    boxTest.half[c] = half[c];
+    boxTest.facing[c] = facing[c];
+  }
+  const TexelMap::SpanColumns& columns = target.map->spanColumns();
+  const TexelSpan* spans = target.map->spans().data();
+  std::vector<uint32_t> near;
   // Per-run scratch: a run is at most TexelMap::kMaxSpan texels.
   alignas(16) Rgba8 gathered[TexelMap::kMaxSpan];
   alignas(16) Rgba8 sourceScratch[TexelMap::kMaxSpan];
@@ -328,8 +339,12 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
           std::fabs(lc.z) > half.z + cellReach) {
         return;
       }
-      for (const TexelSpan* s = begin; s != end; ++s) {
-        if (float(s->nx) * facing.x + float(s->ny) * facing.y + float(s->nz) * facing.z <= 0.0f) continue;
+      // Runs facing away, or wholly beyond one face of the box, are dropped eight at a time first.
+      const uint32_t first = uint32_t(begin - spans), last = uint32_t(end - spans);
+      if (near.size() < last - first) near.resize(last - first);
+      const int nearCount = texelblend::RunsNearBox(columns, first, last, boxTest, near.data());
+      for (int r = 0; r < nearCount; ++r) {
+        const TexelSpan* s = spans + near[size_t(r)];
         // Box coordinates are affine along the run: clip the run against the box's three slabs.
         const glm::vec3 l0 = M * s->p0 + m0;
         const glm::vec3 dl = s->count > 1 ? M * s->dp : glm::vec3(0.0f);
@@ -340,11 +355,13 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
             continue;
           }
           const float t1 = (-half[ax] - l0[ax]) / dl[ax], t2 = (half[ax] - l0[ax]) / dl[ax];
-          kLo = std::max(kLo, std::floor(std::min(t1, t2)));
-          kHi = std::min(kHi, std::ceil(std::max(t1, t2)));
+          kLo = std::max(kLo, std::min(t1, t2));
+          kHi = std::min(kHi, std::max(t1, t2));
         }
         if (!(kLo <= kHi)) continue;
-        int k0 = int(kLo), k1 = int(kHi);
+        // One texel wider than the solved interval on each side (rounding), then both ends are
+        // checked exactly; kLo and kHi lie within 0 .. count - 1 here, so the conversions are safe.
+        int k0 = std::max(0, int(kLo) - 1), k1 = std::min(int(s->count) - 1, int(kHi) + 1);
         auto inBox = [&](int k) {
           const glm::vec3 l = l0 + dl * float(k);
           return std::fabs(l.x) <= half.x && std::fabs(l.y) <= half.y && std::fabs(l.z) <= half.z;

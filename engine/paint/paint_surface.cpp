@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 
@@ -42,12 +43,12 @@ namespace {
 
 // Puts the kept texels of runs back into pixels, newest run first, calling done(run) after each.
 template <class Fn>
-void PutBack(const std::vector<TexelRun>& runs, const std::vector<Rgba8>& kept, Rgba8* pixels, Fn&& done) {
-  size_t end = kept.size();
+void PutBack(const std::vector<TexelRun>& runs, const uint32_t* kept, size_t keptSize, Rgba8* pixels, Fn&& done) {
+  size_t end = keptSize;
   for (size_t i = runs.size(); i-- > 0;) {
     const TexelRun& run = runs[i];
     end -= run.count;
-    std::copy(kept.begin() + ptrdiff_t(end), kept.begin() + ptrdiff_t(end + run.count), pixels + run.start);
+    std::memcpy(static_cast<void*>(pixels + run.start), kept + end, run.count * sizeof(Rgba8));
     done(run);
   }
 }
@@ -56,7 +57,7 @@ void PutBack(const std::vector<TexelRun>& runs, const std::vector<Rgba8>& kept, 
 
 Image PaintSurface::CommittedImage() const {
   Image copy = image_;
-  PutBack(previewRuns_, previewKept_, copy.pixels.data(), [](const TexelRun&) {});
+  PutBack(previewRuns_, previewKept_.data(), previewKeptSize_, copy.pixels.data(), [](const TexelRun&) {});
   return copy;
 }
 
@@ -89,14 +90,14 @@ std::vector<TexelRect> PaintSurface::TakeDirtyTiles() {
 void PaintSurface::RevertPreview() {
   if (previewRuns_.empty()) return;
   const uint32_t width = uint32_t(image_.width);
-  PutBack(previewRuns_, previewKept_, image_.pixels.data(), [&](const TexelRun& run) {
+  PutBack(previewRuns_, previewKept_.data(), previewKeptSize_, image_.pixels.data(), [&](const TexelRun& run) {
     const uint32_t y = run.start / width, x = run.start % width;
     uint8_t* rowTiles = tileDirty_.data() + size_t(y / kTileSize) * size_t(tilesX_);
     for (uint32_t tx = x / kTileSize; tx <= (x + run.count - 1) / kTileSize; ++tx) rowTiles[tx] = 1;
   });
   anyDirty_ = true;
   previewRuns_.clear();
-  previewKept_.clear();
+  previewKeptSize_ = 0;
 }
 
 PaintSurface::WriteAccess PaintSurface::BeginStamp(bool preview) {

@@ -4,6 +4,8 @@
 // what changed. A preview stamp first keeps each run of texels it is about to write (only those, not
 // whole tiles), and RevertPreview copies them back, newest first.
 #include <cstdint>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <utility>
@@ -87,8 +89,10 @@ class PaintSurface {
   // Keeps a copy of texels start .. start + count - 1 (one row) as they are before a preview writes them.
   void KeepForPreview(uint32_t start, uint32_t count) {
     previewRuns_.push_back(TexelRun{start, count});
-    const Rgba8* from = image_.pixels.data() + start;
-    previewKept_.insert(previewKept_.end(), from, from + count);
+    if (previewKeptSize_ + count > previewKept_.size()) previewKept_.resize(std::max<size_t>(2 * previewKept_.size(), 65536));
+    std::memcpy(previewKept_.data() + previewKeptSize_, static_cast<const void*>(image_.pixels.data() + start),
+                count * sizeof(Rgba8));
+    previewKeptSize_ += count;
   }
 
  private:
@@ -102,7 +106,10 @@ class PaintSurface {
   // Runs a preview wrote, in the order written, and their texels from before, packed in that order.
   // Runs may overlap (two previews in a frame), so they are put back newest first.
   std::vector<TexelRun> previewRuns_;
-  std::vector<Rgba8> previewKept_;
+  // The kept texels' bytes: the first previewKeptSize_ entries are in use; the buffer only grows, so a
+  // preview each frame allocates nothing after the first.
+  std::vector<uint32_t> previewKept_;
+  size_t previewKeptSize_ = 0;
 };
 
 // source x colour, channel by channel, rounded to the nearest 8-bit value.

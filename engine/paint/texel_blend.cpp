@@ -179,6 +179,12 @@ PAINT_AVX2 inline __m256i Lerp8(__m256i d, __m256i s, __m256i w) {
   return _mm256_srli_epi16(sum, 8);
 }
 
+// Eight texels, or the lanes of valid only when the group is cut short.
+PAINT_AVX2 inline __m256i Load8(const Rgba8* from, bool full, __m256i valid) {
+  return full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))
+              : _mm256_maskload_epi32(reinterpret_cast<const int*>(from), valid);
+}
+
 template <PaintBlend kMode>
 PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p) {
   const __m256i tint = _mm256_set1_epi64x(int64_t(uint64_t(p.tint.r) | uint64_t(p.tint.g) << 16 |
@@ -203,17 +209,13 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
     // written.
     const bool full = k + 8 <= n;
     const __m256i valid = full ? white : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneIndex);
-    auto load = [&](const Rgba8* from) PAINT_AVX2 {
-      return full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))
-                  : _mm256_maskload_epi32(reinterpret_cast<const int*>(from), valid);
-    };
-    const __m256i rawBytes = decal ? load(decal + k) : white;
+    const __m256i rawBytes = decal ? Load8(decal + k, full, valid) : white;
     if constexpr (kMode != PaintBlend::Replace) {
       // Eight fully transparent decal texels paint nothing (strength 0): the see-through parts of a
       // sticker cost almost nothing.
       if (_mm256_testz_si256(_mm256_and_si256(rawBytes, valid), alphaBytes)) continue;
     }
-    const __m256i dstBytes = load(px + k);
+    const __m256i dstBytes = Load8(px + k, full, valid);
     if constexpr (kMode == PaintBlend::AlphaBlend) {
       // A texel that is not opaque takes the float "over" path.
       if (!_mm256_testc_si256(_mm256_or_si256(dstBytes, _mm256_andnot_si256(valid, alphaBytes)), alphaBytes)) {
@@ -247,7 +249,7 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
     if constexpr (kMode == PaintBlend::AlphaBlend) {
       s = Lanes8{_mm256_or_si256(c.lo, alphaLanes), _mm256_or_si256(c.hi, alphaLanes)};
     } else if constexpr (kMode == PaintBlend::Restore) {
-      const Lanes8 src = Widen8(load(source + k));
+      const Lanes8 src = Widen8(Load8(source + k, full, valid));
       s.lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, rc), bias128), 8);
       s.hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.hi, rc), bias128), 8);
     } else {
@@ -279,14 +281,72 @@ PAINT_AVX2 int GatherAvx2(const Image& texture, float fx0, float dfx, float fy0,
   const int* texels = reinterpret_cast<const int*>(texture.pixels.data());
   __m256 kf = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
   int k = 0;
-  for (; k + 8 <= n; k += 8, kf = _mm256_add_ps(kf, eight)) {
+  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (; k < n; k += 8, kf = _mm256_add_ps(kf, eight)) {
     // Multiply, then add, in two steps as the plain loop does (no fused multiply-add).
     const __m256i tx = _mm256_min_epi32(maxX, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(x0, _mm256_mul_ps(sx, kf)))));
     const __m256i ty = _mm256_min_epi32(maxY, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(y0, _mm256_mul_ps(sy, kf)))));
     const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(ty, rowLength), tx);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_i32gather_epi32(texels, index, 4));
+    if (k + 8 <= n) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_i32gather_epi32(texels, index, 4));
+    } else {
+      // The run's last texels: lanes past its end neither read the texture nor write out.
+      const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneIndex);
+      const __m256i got = _mm256_mask_i32gather_epi32(zero, texels, index, valid, 4);
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + k), valid, got);
+    }
   }
-  return k;
+  return n;
+}
+// a x + b y + c z, added left to right as glm's matrix product does.
+PAINT_AVX2 inline __m256 Row(__m256 a, __m256 b, __m256 c, __m256 x, __m256 y, __m256 z) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, x), _mm256_mul_ps(b, y)), _mm256_mul_ps(c, z));
+}
+
+// Lanes where both ends lie beyond the face at h or at nh = -h.
+PAINT_AVX2 inline __m256 Beyond(__m256 a, __m256 e, __m256 h, __m256 nh) {
+  return _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(a, h, _CMP_GT_OQ), _mm256_cmp_ps(e, h, _CMP_GT_OQ)),
+                      _mm256_and_ps(_mm256_cmp_ps(a, nh, _CMP_LT_OQ), _mm256_cmp_ps(e, nh, _CMP_LT_OQ)));
+}
+
+// Eight runs per step; the arithmetic is the plain test's, operation for operation.
+PAINT_AVX2 uint32_t RunsNearBoxAvx2(const TexelMap::SpanColumns& c, uint32_t first, uint32_t last, const BoxRunTest& b,
+                                    uint32_t* out, int* written) {
+#define bc _mm256_set1_ps
+  const __m256 m00 = bc(b.m[0]), m01 = bc(b.m[1]), m02 = bc(b.m[2]), m10 = bc(b.m[3]), m11 = bc(b.m[4]), m12 = bc(b.m[5]);
+  const __m256 m20 = bc(b.m[6]), m21 = bc(b.m[7]), m22 = bc(b.m[8]);
+  const __m256 t0 = bc(b.m0[0]), t1 = bc(b.m0[1]), t2 = bc(b.m0[2]);
+  const __m256 hx = bc(b.half[0]), hy = bc(b.half[1]), hz = bc(b.half[2]);
+  const __m256 nhx = bc(-b.half[0]), nhy = bc(-b.half[1]), nhz = bc(-b.half[2]);
+  const __m256 fx = bc(b.facing[0]), fy = bc(b.facing[1]), fz = bc(b.facing[2]);
+  const __m256 zero = _mm256_setzero_ps();
+  int n = *written;
+  uint32_t i = first;
+  for (; i + 8 <= last; i += 8) {
+#define ld(v) _mm256_loadu_ps((v).data() + i)
+    const __m256 face = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(ld(c.nx), fx), _mm256_mul_ps(ld(c.ny), fy)),
+                                      _mm256_mul_ps(ld(c.nz), fz));
+    __m256 keep = _mm256_cmp_ps(face, zero, _CMP_NLE_UQ);  // not facing away (a NaN stays, as in the plain test)
+    if (_mm256_testz_ps(keep, keep)) continue;
+    const __m256 px = ld(c.p0x), py = ld(c.p0y), pz = ld(c.p0z), dx = ld(c.dpx), dy = ld(c.dpy), dz = ld(c.dpz);
+    const __m256 lx = _mm256_add_ps(Row(m00, m10, m20, px, py, pz), t0);
+    const __m256 ly = _mm256_add_ps(Row(m01, m11, m21, px, py, pz), t1);
+    const __m256 lz = _mm256_add_ps(Row(m02, m12, m22, px, py, pz), t2);
+    const __m256 lastK = ld(c.last);
+    const __m256 multi = _mm256_cmp_ps(lastK, zero, _CMP_GT_OQ);  // dl is zero for a run of one
+    const __m256 ex = _mm256_add_ps(lx, _mm256_mul_ps(_mm256_and_ps(Row(m00, m10, m20, dx, dy, dz), multi), lastK));
+    const __m256 ey = _mm256_add_ps(ly, _mm256_mul_ps(_mm256_and_ps(Row(m01, m11, m21, dx, dy, dz), multi), lastK));
+    const __m256 ez = _mm256_add_ps(lz, _mm256_mul_ps(_mm256_and_ps(Row(m02, m12, m22, dx, dy, dz), multi), lastK));
+    const __m256 out6 = _mm256_or_ps(_mm256_or_ps(Beyond(lx, ex, hx, nhx), Beyond(ly, ey, hy, nhy)), Beyond(lz, ez, hz, nhz));
+    keep = _mm256_andnot_ps(out6, keep);
+    for (unsigned bits = unsigned(_mm256_movemask_ps(keep)); bits; bits &= bits - 1) {
+      out[n++] = i + uint32_t(__builtin_ctz(bits));
+    }
+  }
+  *written = n;
+  return i;
+#undef bc
+#undef ld
 }
 #endif
 
@@ -351,6 +411,35 @@ int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, con
     changed += DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
   }
   return changed;
+}
+
+int RunsNearBox(const TexelMap::SpanColumns& c, uint32_t first, uint32_t last, const BoxRunTest& b, uint32_t* out,
+                VectorPath path) {
+  int n = 0;
+  uint32_t i = first;
+#if defined(PAINT_HAS_AVX2)
+  if (path == VectorPath::Best && HasAvx2()) i = RunsNearBoxAvx2(c, first, last, b, out, &n);
+#else
+  (void)path;
+#endif
+  for (; i < last; ++i) {
+    if (c.nx[i] * b.facing[0] + c.ny[i] * b.facing[1] + c.nz[i] * b.facing[2] <= 0.0f) continue;
+    const float px = c.p0x[i], py = c.p0y[i], pz = c.p0z[i];
+    const float l0[3] = {b.m[0] * px + b.m[3] * py + b.m[6] * pz + b.m0[0], b.m[1] * px + b.m[4] * py + b.m[7] * pz + b.m0[1],
+                         b.m[2] * px + b.m[5] * py + b.m[8] * pz + b.m0[2]};
+    const bool multi = c.last[i] > 0.0f;
+    const float dx = c.dpx[i], dy = c.dpy[i], dz = c.dpz[i];
+    const float dl[3] = {multi ? b.m[0] * dx + b.m[3] * dy + b.m[6] * dz : 0.0f,
+                         multi ? b.m[1] * dx + b.m[4] * dy + b.m[7] * dz : 0.0f,
+                         multi ? b.m[2] * dx + b.m[5] * dy + b.m[8] * dz : 0.0f};
+    bool outside = false;
+    for (int a = 0; a < 3; ++a) {
+      const float e = l0[a] + dl[a] * c.last[i];
+      outside |= (l0[a] > b.half[a] && e > b.half[a]) || (l0[a] < -b.half[a] && e < -b.half[a]);
+    }
+    if (!outside) out[n++] = i;
+  }
+  return n;
 }
 
 template int BlendDecalRun<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, VectorPath);

@@ -8,6 +8,7 @@
 
 #include "engine/core/image.h"
 #include "engine/paint/brushes.h"
+#include "engine/paint/texel_map.h"
 
 namespace eng {
 namespace texelblend {
@@ -109,6 +110,20 @@ void GatherDecalRun(const Image& texture, float fx0, float dfx, float fy0, float
 template <PaintBlend kMode>
 int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
                   VectorPath path = VectorPath::Best);
+
+// A decal box as the run test sees it: box coordinates l = M o + m0 of an object-space point o.
+struct BoxRunTest {
+  float m[9];       // M, column by column (as glm::mat3 stores it)
+  float m0[3];
+  float half[3];    // the box's half size on its axes
+  float facing[3];  // runs whose normal n gives dot(n, facing) <= 0 face away
+};
+
+// Writes the indices (first .. last - 1 into map.spans()) of runs that face the box and whose two ends
+// are not both beyond one face of it: the others cannot meet the box (a run is straight). Returns how
+// many were written; out has room for last - first.
+int RunsNearBox(const TexelMap::SpanColumns& runs, uint32_t first, uint32_t last, const BoxRunTest& box, uint32_t* out,
+                VectorPath path = VectorPath::Best);
 
 }  // namespace texelblend
 }  // namespace eng

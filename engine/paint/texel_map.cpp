@@ -226,6 +226,23 @@ void TexelMap::BuildGrid(float surfaceArea, int texelsPerCell) {
   std::vector<TexelSpan> sorted(spans_.size());
   for (size_t i = 0; i < spans_.size(); ++i) sorted[cursor[cellIndex[i]]++] = spans_[i];
   spans_ = std::move(sorted);
+  columns_ = SpanColumns{};
+  for (auto* v : {&columns_.p0x, &columns_.p0y, &columns_.p0z, &columns_.dpx, &columns_.dpy, &columns_.dpz, &columns_.last,
+                  &columns_.nx, &columns_.ny, &columns_.nz}) {
+    v->reserve(spans_.size());
+  }
+  for (const TexelSpan& sp : spans_) {
+    columns_.p0x.push_back(sp.p0.x);
+    columns_.p0y.push_back(sp.p0.y);
+    columns_.p0z.push_back(sp.p0.z);
+    columns_.dpx.push_back(sp.dp.x);
+    columns_.dpy.push_back(sp.dp.y);
+    columns_.dpz.push_back(sp.dp.z);
+    columns_.last.push_back(float(sp.count - 1));
+    columns_.nx.push_back(float(sp.nx));
+    columns_.ny.push_back(float(sp.ny));
+    columns_.nz.push_back(float(sp.nz));
+  }
 }
 
 bool TexelMap::CellRange(glm::vec3 lo, glm::vec3 hi, int c0[3], int c1[3]) const {

@@ -55,6 +55,14 @@ class TexelMap {
   const std::vector<TexelPoint>& points() const { return points_; }
   // The same texels as runs, grouped by grid cell. Valid for the map's lifetime.
   const std::vector<TexelSpan>& spans() const { return spans_; }
+  // The runs' fields again, one array per field in the order of spans(), so a brush can test eight
+  // runs with one instruction. Valid for the map's lifetime.
+  struct SpanColumns {
+    std::vector<float> p0x, p0y, p0z, dpx, dpy, dpz;
+    std::vector<float> last;        // count - 1
+    std::vector<float> nx, ny, nz;  // the packed normal, as floats
+  };
+  const SpanColumns& spanColumns() const { return columns_; }
   // Longest run, for the brushes' reserve sizes.
   static constexpr int kMaxSpan = 64;
   size_t size() const { return points_.size(); }
@@ -100,6 +108,7 @@ class TexelMap {
   std::vector<TexelPoint> points_;
   std::vector<int32_t> pointOfTexel_;
   std::vector<TexelSpan> spans_;
+  SpanColumns columns_;
   float spanReach_ = 0.0f;  // half the longest run's length: how far a run reaches from its midpoint
   glm::vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
   float cellSize_ = 1.0f;

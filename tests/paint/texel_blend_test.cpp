@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/paint/texel_blend.h"
+#include "paint_fixtures.h"
 
 namespace {
 
@@ -130,6 +131,34 @@ TEST(DecalRunGather, ReadsTheTexelsThePlainLoopReads) {
       }
     }
   }
+}
+
+// The eight-at-a-time run test keeps exactly the runs the plain test keeps, for boxes turned every
+// way, including ones that miss the surface or see it from behind.
+TEST(DecalRunsNearBox, KeepsTheRunsThePlainTestKeeps) {
+  const auto map = TexelMap::Build(*painttest::Quad(), {.width = 96, .height = 96});
+  const uint32_t count = uint32_t(map->spans().size());
+  Rng rng;
+  size_t kept = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    auto unit = [&] { return float(int(rng.Next() % 2001) - 1000) / 1000.0f; };
+    BoxRunTest box;
+    for (float& m : box.m) m = unit();
+    for (int a = 0; a < 3; ++a) {
+      box.m0[a] = unit() * 0.3f;
+      box.half[a] = 0.05f + 0.3f * std::fabs(unit());
+      box.facing[a] = unit();
+    }
+    std::vector<uint32_t> best(count), plain(count);
+    const int nBest = RunsNearBox(map->spanColumns(), 0, count, box, best.data(), VectorPath::Best);
+    const int nPlain = RunsNearBox(map->spanColumns(), 0, count, box, plain.data(), VectorPath::Plain);
+    best.resize(size_t(nBest));
+    plain.resize(size_t(nPlain));
+    EXPECT_EQ(best, plain) << "trial " << trial;
+    kept += best.size();
+  }
+  EXPECT_GT(kept, 0u);                  // some boxes meet the surface
+  EXPECT_LT(kept, size_t(count) * 60);  // and some runs are dropped
 }
 
 }  // namespace
