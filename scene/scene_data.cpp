@@ -192,6 +192,7 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     else if (p == "iOS") d.platform = game::Platform::iOS;
     else eng::LogError("scene", origin + ": unknown platform '" + p + "'");
   }
+  if (j.contains("dip")) ParseDipData(j["dip"], d.dip, origin);
   return d;
 }
 

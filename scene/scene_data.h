@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include "game/game_types.h"
+#include "scene/dip_data.h"
 
 namespace scene {
 
@@ -72,6 +73,7 @@ struct SceneData {
   game::Controller startController = game::Controller::XBox;
   std::vector<glm::vec4> fireworkColors{{1, 0.4f, 0.3f, 1}, {1, 0.85f, 0.25f, 1}, {0.35f, 0.75f, 1, 1}};
   game::Platform platform = game::Platform::Googleplay;
+  DipData dip;  // the colour and pattern dips
 };
 
 // Parses scene data from JSON text; unknown keys are ignored, bad values keep the defaults (logged).

@@ -1,16 +1,109 @@
-// Stage 2, a decoration (a stand-in until the stage is built): finishing selects stage 6.
-#include "game/game_manager.h"
+// Stage 2, the colour dip: the stage object with MarbleStage, the tool object with the Dipper (and a
+// MarbleController wired to the same drops), and the screen: the colour buttons, the stirring hint with
+// its done button, and the dip button.
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_image.h"
+#include "scene/dip_tools.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
+#include "stages/dip/dipper.h"
+#include "stages/dip/marble_controller.h"
+#include "stages/dip/marble_stage.h"
 
 namespace scene {
+namespace {
+
+using eng::GameObject;
+using ui::At;
+
+// A full-screen group that holds controls shown and hidden together; it catches no pointer itself.
+GameObject& Group(eng::Scene& s, const char* name, GameObject& screen) {
+  GameObject& g = s.CreateObject(name, &screen);
+  g.AddComponent<eng::RectTransform>(ui::Fill());
+  return g;
+}
+
+void Banner(eng::Scene& s, GameObject& screen, const char* title) {
+  GameObject& banner = ui::Panel(s, "Banner", &screen, At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}));
+  ui::Label(s, "Title", &banner, title, 32);
+}
+
+// One round button per palette colour, in a row on a panel at the bottom of the screen.
+GameObject& ColourPicker(eng::Scene& s, GameObject& screen, dip::Dipper& dipper, const std::vector<glm::vec4>& colors) {
+  const float cell = 78.0f, gap = 14.0f;
+  const float width = float(colors.size()) * cell + float(colors.size() - 1) * gap + 40.0f;
+  GameObject& picker = ui::Panel(s, "Colours", &screen, At({0.5f, 0}, {0, 24}, {std::max(width, 360.0f), 150}, {0.5f, 0}));
+  eng::RectDesc hintRect = At({0.5f, 1}, {0, -24}, {340, 36});
+  ui::Label(s, "Hint", &picker, "Pick three colours", 26, ui::kInk, &hintRect);
+  for (size_t i = 0; i < colors.size(); ++i) {
+    const float x = -0.5f * (width - 40.0f) + cell * 0.5f + float(i) * (cell + gap);
+    GameObject& shadow = ui::Panel(s, "Colour " + std::to_string(i + 1) + " Shadow", &picker,
+                                   At({0.5f, 0}, {x, 56 - 5}, {cell, cell}), ui::kShadow);
+    shadow.GetComponent<eng::UiImage>()->raycastTarget = false;
+    GameObject& b = ui::Panel(s, "Colour " + std::to_string(i + 1), &picker, At({0.5f, 0}, {x, 56}, {cell, cell}), colors[i]);
+    const int index = int(i);
+    b.AddComponent<eng::Button>().onClick.AddListener([&dipper, index] { dipper.SetColor(index); });
+  }
+  return picker;
+}
+
+}  // namespace
 
 eng::GameObject& BuildColourDipStage(SceneContext& ctx) {
-  return BuildPlaceholderStage(ctx, "2 Colour Dip", "Colour dip", game::GameState::DipColors, [](SceneContext& c, eng::GameObject& screen) {
-    game::GameManager& gm = c.gameManager;
-    ui::ButtonWithLabel(c.scene, "Done", &screen, ui::At({0.5f, 0}, {0, 90}, {280, 96}), "Looks great!", ui::kAccept,
-                        [&gm] { gm.SelectStage(6); });
-  });
+  eng::Scene& s = ctx.scene;
+  const DipData& d = ctx.data.dip;
+  const DipProps props = FindDipProps(s);
+
+  GameObject& st = s.CreateObject("2 Colour Dip", &ctx.stagesRoot);
+  auto& stage = st.AddComponent<dip::MarbleStage>();
+  GameObject& screen = ui::Canvas(s, "2 Colour Dip Screen", &ctx.uiRoot, 0);
+  Banner(s, screen, "Colour dip");
+
+  GameObject& tool = s.CreateObject("Marble Controller", &st);
+  auto& dipper = tool.AddComponent<dip::Dipper>();
+  WireDipTool(ctx.data, ctx.services, props, dipper);
+  dipper.liquidPaint = props.liquidPaint;
+  dipper.stirrer = props.stirrer;
+  dipper.corner1 = d.corner1;
+  dipper.corner2 = d.corner2;
+  dipper.clmap = d.clamp;
+  dipper.sensitivity = d.sensitivity;
+  dipper.dropper = props.dropper;
+  dipper.spheres.assign(std::begin(props.drops), std::end(props.drops));
+  dipper.colors = d.colors;
+  dipper.hitThrough = props.stirPainter;
+
+  auto& marble = tool.AddComponent<dip::MarbleController>();
+  marble.firstColor = props.drops[0];
+  marble.secondColor = props.drops[1];
+  marble.thirdColor = props.drops[2];
+  marble.colors = d.colors;
+
+  dipper.colorPicker = &ColourPicker(s, screen, dipper, d.colors);
+
+  GameObject& stir = Group(s, "Stir Done", screen);
+  GameObject& hint = ui::Panel(s, "Hint", &stir, At({0.5f, 1}, {0, -172}, {560, 56}, {0.5f, 1}));
+  hint.GetComponent<eng::UiImage>()->raycastTarget = false;
+  ui::Label(s, "Label", &hint, "Drag across the bowl to stir", 28);
+  ui::ButtonWithLabel(s, "Done", &stir, At({1, 0}, {-170, 90}, {260, 96}), "Done stirring", ui::kAccept,
+                      [&dipper] { dipper.Done(); });
+  stir.SetActive(false);
+  dipper.stirDoneButton = &stir;
+
+  GameObject& dipGroup = Group(s, "Dip Button", screen);
+  ui::ButtonWithLabel(s, "Dip", &dipGroup, At({0.5f, 0}, {0, 90}, {280, 96}), "Dip it!", ui::kAction,
+                      [&dipper] { dipper.DipController(); });
+  dipGroup.SetActive(false);
+  dipper.dipButton = &dipGroup;
+
+  stage.bowl = props.bowl;
+  stage.marbleController = &tool;
+  stage.canvas = &screen;
+  tool.SetActive(false);
+  screen.SetActive(false);
+  return st;
 }
 
 }  // namespace scene

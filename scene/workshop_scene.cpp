@@ -22,6 +22,7 @@
 #include "engine/paint/change_counter.h"
 #include "engine/paint/paintable_texture.h"
 #include "scene/customer_rig.h"
+#include "scene/dip_tools.h"
 #include "scene/dirt_texture.h"
 #include "scene/model_objects.h"
 #include "scene/scene_context.h"
@@ -77,12 +78,10 @@ void BuildRoom(eng::Scene& s, const SceneData& data) {
   GameObject& liquid = AddModel(s, "Liquid", &bowl, m::BuildLiquid(), {.shader = "liquid", .collider = true});
   liquid.transform().SetLocalPosition({0, m::GetBowlLayout().liquidHeight, 0});
 
+  // The dropper, the stirrer and the dipper work over the bowl (scene/dip_tools.cpp).
+  BuildDipTools(s, data, bowl, liquid);
+
   GameObject& tools = s.CreateObject("Tools");
-  AddModel(s, "Dropper", &tools, m::BuildDropper()).transform().SetPosition(benchTop + glm::vec3(-0.2f, 1.4f, -1.8f));
-  GameObject& stirrer = AddModel(s, "Stirrer", &tools, m::BuildStirrer());
-  stirrer.transform().SetPosition(benchTop + glm::vec3(-0.35f, 0.0f, 1.75f));
-  stirrer.transform().SetEulerAngles({0, 0, 70});
-  AddModel(s, "Dipper", &tools, m::BuildDipper()).transform().SetPosition(benchTop + glm::vec3(0, 2.2f, 0));
   AddModel(s, "Spray Can", &tools, m::BuildSprayCan()).transform().SetPosition({-1.75f, 1.05f, 0.1f});
   GameObject& scraper = AddModel(s, "Scraper", &tools, m::BuildScraper());
   scraper.transform().SetPosition({1.45f, 1.08f, -0.15f});
