@@ -203,6 +203,30 @@ void ForEachRunInSphere(const PaintTarget& target, const ObjectFrame& f, glm::ve
   });
 }
 
+// One run of a decal stamp, clipped to the box: texels (x .. x + count - 1, y) and where the first
+// of them and the step land in the decal texture.
+struct RunJob {
+  int x, y, count;
+  float fx0, dfx, fy0, dfy;
+};
+
+// Asks the cache for the decal texels a run will read: its two ends and its middle cover a run of up
+// to TexelMap::kMaxSpan texels at the decal's own scale.
+void PrefetchDecal(const Image& tex, const RunJob& job) {
+#if defined(__GNUC__)
+  for (int part = 0; part < 3; ++part) {
+    const float k = float(part * (job.count - 1)) * 0.5f;
+    // Clamped before the conversion, so far-off (or not-a-number) coordinates stay defined.
+    const int tx = int(std::fmin(std::fmax(job.fx0 + job.dfx * k, 0.0f), float(tex.width - 1)));
+    const int ty = int(std::fmin(std::fmax(job.fy0 + job.dfy * k, 0.0f), float(tex.height - 1)));
+    __builtin_prefetch(tex.pixels.data() + size_t(ty) * size_t(tex.width) + size_t(tx));
+  }
+#else
+  (void)tex;
+  (void)job;
+#endif
+}
+
 }  // namespace
 
 int PaintSphere(const PaintTarget& target, const SphereStamp& brush, glm::vec3 c, float pressure) {
@@ -327,6 +351,7 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   const TexelMap::SpanColumns& columns = target.map->spanColumns();
   const TexelSpan* spans = target.map->spans().data();
   std::vector<uint32_t> near;
+  std::vector<RunJob> jobs;
   // Per-run scratch: a run is at most TexelMap::kMaxSpan texels.
   alignas(16) Rgba8 gathered[TexelMap::kMaxSpan];
   alignas(16) Rgba8 sourceScratch[TexelMap::kMaxSpan];
@@ -343,6 +368,8 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
       const uint32_t first = uint32_t(begin - spans), last = uint32_t(end - spans);
       if (near.size() < last - first) near.resize(last - first);
       const int nearCount = texelblend::RunsNearBox(columns, first, last, boxTest, near.data());
+      // First the cell's runs clipped to the box...
+      jobs.clear();
       for (int r = 0; r < nearCount; ++r) {
         const TexelSpan* s = spans + near[size_t(r)];
         // Box coordinates are affine along the run: clip the run against the box's three slabs.
@@ -371,19 +398,27 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
         if (k0 > k1) continue;
         const int x = int(s->x) + k0, y = int(s->y), count = k1 - k0 + 1;
         ENG_ASSERT(count <= TexelMap::kMaxSpan, "texel map run longer than TexelMap::kMaxSpan");
-        // Two passes over the run: gather the decal texels under it (texture coordinates step by a
-        // constant per texel), then blend the whole run at once.
+        // Texture coordinates step by a constant per texel along the run.
         const float fx0 = (l0.x + dl.x * float(k0)) * sx + ox, dfx = dl.x * sx;
         const float fy0 = (l0.y + dl.y * float(k0)) * sy + oy, dfy = dl.y * sy;
+        jobs.push_back(RunJob{x, y, count, fx0, dfx, fy0, dfy});
+      }
+      // Then each of the cell's runs in two passes: gather the decal texels under it, and blend the
+      // whole run at once. The decal texels of the run two ahead are fetched into the cache meanwhile
+      // (each is read once per stamp, so otherwise every one is a wait on memory).
+      for (size_t j = 0; j < jobs.size(); ++j) {
+        const RunJob& job = jobs[j];
+        if (tex && j + 2 < jobs.size()) PrefetchDecal(*tex, jobs[j + 2]);
         const Rgba8* decal = nullptr;
         if (tex) {
-          texelblend::GatherDecalRun(*tex, fx0, dfx, fy0, dfy, count, gathered);
+          texelblend::GatherDecalRun(*tex, job.fx0, job.dfx, job.fy0, job.dfy, job.count, gathered);
           decal = gathered;
         }
-        const Rgba8* sourceRow = kMode == PaintBlend::Restore ? writer.SourceRow(x, y, count, sourceScratch) : nullptr;
-        Rgba8* px = writer.Row(x, y, count);
-        const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, count, params);
-        writer.EndRun(x, y, count, changed);
+        const Rgba8* sourceRow =
+            kMode == PaintBlend::Restore ? writer.SourceRow(job.x, job.y, job.count, sourceScratch) : nullptr;
+        Rgba8* px = writer.Row(job.x, job.y, job.count);
+        const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, job.count, params);
+        writer.EndRun(job.x, job.y, job.count, changed);
       }
     });
   });

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/core/log.h"
@@ -91,6 +91,41 @@ inline void UpdateSixteen(const Rgba8* cur, const Rgba8* ref, __m128i threshold,
   const __m128i sums = _mm_sub_epi64(_mm_sad_epu8(changed, zero), _mm_sad_epu8(wasChanged, zero));
   *delta += ptrdiff_t(_mm_cvtsi128_si32(sums)) + ptrdiff_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TALLY_HAS_AVX2 1
+// Thirty-two texels at a time where the CPU has AVX2: the same steps in registers twice as wide.
+__attribute__((target("avx2"))) void UpdateThirtyTwo(const Rgba8* cur, const Rgba8* ref, uint8_t t, uint8_t* state,
+                                                     ptrdiff_t* delta) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i threshold = _mm256_set1_epi8(char(t));
+  __m256i same[4];
+  for (int q = 0; q < 4; ++q) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cur + 8 * q));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ref + 8 * q));
+    const __m256i diff = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+    same[q] = _mm256_cmpeq_epi32(_mm256_subs_epu8(diff, threshold), zero);
+  }
+  // The packs work within 128-bit halves: the permute puts the 32 texels back in order.
+  const __m256i packed = _mm256_packs_epi16(_mm256_packs_epi32(same[0], same[1]), _mm256_packs_epi32(same[2], same[3]));
+  const __m256i sameBytes = _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+  const __m256i one = _mm256_set1_epi8(1);
+  const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(state));
+  const __m256i notCounted = _mm256_cmpeq_epi8(old, _mm256_set1_epi8(char(kNotCounted)));
+  const __m256i changed = _mm256_andnot_si256(_mm256_or_si256(sameBytes, notCounted), one);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(state), _mm256_or_si256(changed, _mm256_and_si256(notCounted, old)));
+  const __m256i wasChanged = _mm256_and_si256(_mm256_cmpeq_epi8(old, one), one);
+  const __m256i sums = _mm256_sub_epi64(_mm256_sad_epu8(changed, zero), _mm256_sad_epu8(wasChanged, zero));
+  alignas(32) int64_t lanes[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), sums);
+  *delta += ptrdiff_t(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+}
+
+bool TallyHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
 #endif
 
 }  // namespace
@@ -107,10 +142,18 @@ void ChangeTally::Update(const Image& current, std::span<const TexelRun> runs) {
 #endif
   // A texel not counted keeps its state.
   ptrdiff_t delta = 0;
+#if defined(TALLY_HAS_AVX2)
+  const bool avx2 = TallyHasAvx2();
+#endif
   for (const TexelRun& run : runs) {
     ENG_ASSERT(size_t(run.start) + run.count <= state_.size(), "ChangeTally: a run lies outside the image");
     uint32_t i = run.start;
     const uint32_t end = run.start + run.count;
+#if defined(TALLY_HAS_AVX2)
+    if (avx2) {
+      for (; i + 32 <= end; i += 32) UpdateThirtyTwo(cur + i, ref + i, uint8_t(t), state + i, &delta);
+    }
+#endif
 #if defined(__SSE2__)
     for (; i + 16 <= end; i += 16) UpdateSixteen(cur + i, ref + i, threshold, state + i, &delta);
 #endif
