@@ -58,6 +58,28 @@ class TexelWriter {
     return access_.pixels + start;
   }
 
+  // Like Row(), but a preview leaves the keeping to the caller: *keep gets room for the n texels as
+  // they are (null for a committed stamp), to be filled before any of them is written.
+  PAINT_INLINE Rgba8* RowKeeping(int x, int y, int n, Rgba8** keep) {
+    const size_t start = size_t(y) * size_t(access_.width) + size_t(x);
+    *keep = access_.preview ? access_.preview->KeepSlotForPreview(uint32_t(start), uint32_t(n)) : nullptr;
+    return access_.pixels + start;
+  }
+
+  // Asks the cache for the texels (x .. x + n - 1, y) a later run will write: rows lie a whole image
+  // row apart, so a stamp's rows compete for the same cache sets and are often gone by the next stamp.
+  void PrefetchRow(int x, int y, int n) const {
+#if defined(__GNUC__)
+    const Rgba8* row = access_.pixels + size_t(y) * size_t(access_.width) + size_t(x);
+    for (int k = 0; k < n; k += 16) __builtin_prefetch(row + k, 1);
+    __builtin_prefetch(row + n - 1, 1);
+#else
+    (void)x;
+    (void)y;
+    (void)n;
+#endif
+  }
+
   // Restore's source texels under (x .. x + n - 1, y): the source row itself when it has the
   // surface's size, else nearest-texel samples gathered into scratch (room for n texels).
   const Rgba8* SourceRow(int x, int y, int n, Rgba8* scratch) const {
@@ -381,7 +403,10 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
             if (std::fabs(l0[ax]) > half[ax]) kHi = -1.0f;
             continue;
           }
-          const float t1 = (-half[ax] - l0[ax]) / dl[ax], t2 = (half[ax] - l0[ax]) / dl[ax];
+          // One division per axis: the ends are checked exactly below, so a last-bit difference in
+          // the solved interval changes nothing.
+          const float inv = 1.0f / dl[ax];
+          const float t1 = (-half[ax] - l0[ax]) * inv, t2 = (half[ax] - l0[ax]) * inv;
           kLo = std::max(kLo, std::min(t1, t2));
           kHi = std::min(kHi, std::max(t1, t2));
         }
@@ -408,7 +433,11 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
       // (each is read once per stamp, so otherwise every one is a wait on memory).
       for (size_t j = 0; j < jobs.size(); ++j) {
         const RunJob& job = jobs[j];
-        if (tex && j + 2 < jobs.size()) PrefetchDecal(*tex, jobs[j + 2]);
+        if (j + 2 < jobs.size()) {
+          const RunJob& ahead = jobs[j + 2];
+          if (tex) PrefetchDecal(*tex, ahead);
+          writer.PrefetchRow(ahead.x, ahead.y, ahead.count);
+        }
         const Rgba8* decal = nullptr;
         if (tex) {
           texelblend::GatherDecalRun(*tex, job.fx0, job.dfx, job.fy0, job.dfy, job.count, gathered);
@@ -416,8 +445,9 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
         }
         const Rgba8* sourceRow =
             kMode == PaintBlend::Restore ? writer.SourceRow(job.x, job.y, job.count, sourceScratch) : nullptr;
-        Rgba8* px = writer.Row(job.x, job.y, job.count);
-        const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, job.count, params);
+        Rgba8* keep = nullptr;
+        Rgba8* px = writer.RowKeeping(job.x, job.y, job.count, &keep);
+        const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, job.count, params, keep);
         writer.EndRun(job.x, job.y, job.count, changed);
       }
     });

@@ -43,12 +43,12 @@ namespace {
 
 // Puts the kept texels of runs back into pixels, newest run first, calling done(run) after each.
 template <class Fn>
-void PutBack(const std::vector<TexelRun>& runs, const uint32_t* kept, size_t keptSize, Rgba8* pixels, Fn&& done) {
+void PutBack(const std::vector<TexelRun>& runs, const Rgba8* kept, size_t keptSize, Rgba8* pixels, Fn&& done) {
   size_t end = keptSize;
   for (size_t i = runs.size(); i-- > 0;) {
     const TexelRun& run = runs[i];
     end -= run.count;
-    std::memcpy(static_cast<void*>(pixels + run.start), kept + end, run.count * sizeof(Rgba8));
+    std::copy(kept + end, kept + end + run.count, pixels + run.start);
     done(run);
   }
 }

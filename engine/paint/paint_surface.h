@@ -86,13 +86,19 @@ class PaintSurface {
   };
   // Starts a stamp: a committed stamp first reverts any preview, then clears the touched list.
   WriteAccess BeginStamp(bool preview);
-  // Keeps a copy of texels start .. start + count - 1 (one row) as they are before a preview writes them.
-  void KeepForPreview(uint32_t start, uint32_t count) {
+  // Room for the copy of texels start .. start + count - 1 (one row) as they are before a preview
+  // writes them; the caller fills it with those texels before writing any of them.
+  Rgba8* KeepSlotForPreview(uint32_t start, uint32_t count) {
     previewRuns_.push_back(TexelRun{start, count});
     if (previewKeptSize_ + count > previewKept_.size()) previewKept_.resize(std::max<size_t>(2 * previewKept_.size(), 65536));
-    std::memcpy(previewKept_.data() + previewKeptSize_, static_cast<const void*>(image_.pixels.data() + start),
-                count * sizeof(Rgba8));
+    Rgba8* slot = previewKept_.data() + previewKeptSize_;
     previewKeptSize_ += count;
+    return slot;
+  }
+  // Keeps a copy of texels start .. start + count - 1 (one row) as they are before a preview writes them.
+  void KeepForPreview(uint32_t start, uint32_t count) {
+    const Rgba8* from = image_.pixels.data() + start;
+    std::copy(from, from + count, KeepSlotForPreview(start, count));
   }
 
  private:
@@ -108,7 +114,7 @@ class PaintSurface {
   std::vector<TexelRun> previewRuns_;
   // The kept texels' bytes: the first previewKeptSize_ entries are in use; the buffer only grows, so a
   // preview each frame allocates nothing after the first.
-  std::vector<uint32_t> previewKept_;
+  std::vector<Rgba8> previewKept_;
   size_t previewKeptSize_ = 0;
 };
 

@@ -179,123 +179,160 @@ PAINT_AVX2 inline __m256i Lerp8(__m256i d, __m256i s, __m256i w) {
   return _mm256_srli_epi16(sum, 8);
 }
 
+// The per-run constants of the AVX2 decal blend.
+struct DecalConsts8 {
+  __m256i tint, pressure, rc, wc, white, alphaBytes, alphaLanes;
+};
+
 // Eight texels, or the lanes of valid only when the group is cut short.
-PAINT_AVX2 inline __m256i Load8(const Rgba8* from, bool full, __m256i valid) {
-  return full ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))
-              : _mm256_maskload_epi32(reinterpret_cast<const int*>(from), valid);
+PAINT_AVX2 inline __m256i Load8(const Rgba8* from, bool masked, __m256i valid) {
+  return masked ? _mm256_maskload_epi32(reinterpret_cast<const int*>(from), valid)
+                : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+}
+
+// Blends one group of eight texels starting at px + k, given their values before the stamp. Lanes
+// below `first` were blended by the group before (the last group of a run overlaps it so that it never
+// reaches past the run): they are written again with the same value and not counted. With `masked`,
+// only the lanes of valid exist; end is the run's end. Returns the number of texels changed.
+template <PaintBlend kMode>
+PAINT_AVX2 inline int DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes, const Rgba8* decal, const Rgba8* source,
+                                  bool masked, __m256i valid, int end, const DecalConsts8& c, const DecalRunParams& p) {
+  const __m256i rawBytes = decal ? Load8(decal + k, masked, valid) : c.white;
+  if constexpr (kMode != PaintBlend::Replace) {
+    // Eight fully transparent decal texels paint nothing (strength 0): the see-through parts of a
+    // sticker cost almost nothing.
+    if (_mm256_testz_si256(_mm256_and_si256(rawBytes, valid), c.alphaBytes)) return 0;
+  }
+  if constexpr (kMode == PaintBlend::AlphaBlend) {
+    // A texel that is not opaque takes the float "over" path.
+    if (!_mm256_testc_si256(_mm256_or_si256(dstBytes, _mm256_andnot_si256(valid, c.alphaBytes)), c.alphaBytes)) {
+      int changed = 0;
+      for (int j = k + first; j < end; ++j) {
+        changed += DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p);
+      }
+      return changed;
+    }
+  }
+  const Lanes8 d = Widen8(dstBytes), raw = Widen8(rawBytes);
+  Lanes8 col = raw;
+  if (!p.whiteTint) {
+    const __m256i bias127 = _mm256_set1_epi16(127);
+    col.lo = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.lo, c.tint), bias127));
+    col.hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.hi, c.tint), bias127));
+  }
+  Lanes8 w;
+  if constexpr (kMode == PaintBlend::Replace) {
+    w = Lanes8{c.pressure, c.pressure};
+  } else {
+    const Lanes8& a = kMode == PaintBlend::AlphaBlend ? col : raw;
+    w.lo = SpreadAlpha8(a.lo);
+    w.hi = SpreadAlpha8(a.hi);
+    w.lo = _mm256_add_epi16(w.lo, _mm256_srli_epi16(w.lo, 7));
+    w.hi = _mm256_add_epi16(w.hi, _mm256_srli_epi16(w.hi, 7));
+    if (p.pressure != 256) {  // below 256 the product stays within 16 bits
+      w.lo = _mm256_srli_epi16(_mm256_mullo_epi16(w.lo, c.pressure), 8);
+      w.hi = _mm256_srli_epi16(_mm256_mullo_epi16(w.hi, c.pressure), 8);
+    }
+  }
+  Lanes8 s;
+  if constexpr (kMode == PaintBlend::AlphaBlend) {
+    // An opaque texel stays opaque: blending 255 toward 255 keeps it at 255.
+    s = Lanes8{_mm256_or_si256(col.lo, c.alphaLanes), _mm256_or_si256(col.hi, c.alphaLanes)};
+  } else if constexpr (kMode == PaintBlend::Restore) {
+    const __m256i bias128 = _mm256_set1_epi16(128);
+    const Lanes8 src = Widen8(Load8(source + k, masked, valid));
+    s.lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, c.rc), bias128), 8);
+    s.hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.hi, c.rc), bias128), 8);
+  } else {
+    s = col;
+  }
+  Lanes8 out{Lerp8(d.lo, s.lo, w.lo), Lerp8(d.hi, s.hi, w.hi)};
+  if (!p.weights.unit) out = Lanes8{Lerp8(d.lo, out.lo, c.wc), Lerp8(d.hi, out.hi, c.wc)};
+  const __m256i outBytes = _mm256_packus_epi16(out.lo, out.hi);
+  if (masked) {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(px + k), valid, outBytes);
+  } else {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + k), outBytes);
+  }
+  // Texels that changed, one bit each, counted by table (no popcount in the baseline instruction set).
+  static constexpr int8_t kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+  const unsigned same = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(outBytes, dstBytes))));
+  const unsigned counted = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(valid))) & (0xFFu << first);
+  const unsigned changedBits = ~same & counted;
+  return kBits[changedBits & 15] + kBits[(changedBits >> 4) & 15];
 }
 
 template <PaintBlend kMode>
-PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p) {
-  const __m256i tint = _mm256_set1_epi64x(int64_t(uint64_t(p.tint.r) | uint64_t(p.tint.g) << 16 |
-                                                  uint64_t(p.tint.b) << 32 | uint64_t(p.tint.a) << 48));
-  const __m256i bias127 = _mm256_set1_epi16(127), bias128 = _mm256_set1_epi16(128);
-  const __m256i pressure = _mm256_set1_epi16(int16_t(p.pressure));
-  const __m256i alphaLanes = _mm256_set1_epi64x(int64_t(0x00FF000000000000ull));
-  const __m256i alphaBytes = _mm256_set1_epi32(int32_t(0xFF000000u));
-  const __m256i white = _mm256_set1_epi32(-1);
+PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
+                            Rgba8* keep) {
+  if (n <= 0) return 0;
   const int* r = p.restoreColor;
-  const __m256i rc = _mm256_set1_epi64x(int64_t(uint64_t(uint16_t(r[0])) | uint64_t(uint16_t(r[1])) << 16 |
-                                                uint64_t(uint16_t(r[2])) << 32 | uint64_t(uint16_t(r[3])) << 48));
   const ChannelWeights& cw = p.weights;
-  const __m256i wc = _mm256_set1_epi64x(int64_t(uint64_t(uint16_t(cw.w[0])) | uint64_t(uint16_t(cw.w[1])) << 16 |
-                                                uint64_t(uint16_t(cw.w[2])) << 32 | uint64_t(uint16_t(cw.w[3])) << 48));
-  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  // Texels left as they were, counted per lane (-1 each) and summed once at the end.
-  __m256i sameCount = _mm256_setzero_si256();
-  int changed = 0;
-  for (int k = 0; k < n; k += 8) {
-    // The last group of a run is cut to the run by a lane mask: texels past it are neither read nor
-    // written.
-    const bool full = k + 8 <= n;
-    const __m256i valid = full ? white : _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneIndex);
-    const __m256i rawBytes = decal ? Load8(decal + k, full, valid) : white;
-    if constexpr (kMode != PaintBlend::Replace) {
-      // Eight fully transparent decal texels paint nothing (strength 0): the see-through parts of a
-      // sticker cost almost nothing.
-      if (_mm256_testz_si256(_mm256_and_si256(rawBytes, valid), alphaBytes)) continue;
-    }
-    const __m256i dstBytes = Load8(px + k, full, valid);
-    if constexpr (kMode == PaintBlend::AlphaBlend) {
-      // A texel that is not opaque takes the float "over" path.
-      if (!_mm256_testc_si256(_mm256_or_si256(dstBytes, _mm256_andnot_si256(valid, alphaBytes)), alphaBytes)) {
-        for (int j = k; j < std::min(n, k + 8); ++j) {
-          changed += DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p);
-        }
-        continue;
-      }
-    }
-    const Lanes8 d = Widen8(dstBytes), raw = Widen8(rawBytes);
-    Lanes8 c = raw;
-    if (!p.whiteTint) {
-      c.lo = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.lo, tint), bias127));
-      c.hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.hi, tint), bias127));
-    }
-    Lanes8 w;
-    if constexpr (kMode == PaintBlend::Replace) {
-      w = Lanes8{pressure, pressure};
-    } else {
-      const Lanes8& a = kMode == PaintBlend::AlphaBlend ? c : raw;
-      w.lo = SpreadAlpha8(a.lo);
-      w.hi = SpreadAlpha8(a.hi);
-      w.lo = _mm256_add_epi16(w.lo, _mm256_srli_epi16(w.lo, 7));
-      w.hi = _mm256_add_epi16(w.hi, _mm256_srli_epi16(w.hi, 7));
-      if (p.pressure != 256) {
-        w.lo = _mm256_srli_epi16(_mm256_mullo_epi16(w.lo, pressure), 8);
-        w.hi = _mm256_srli_epi16(_mm256_mullo_epi16(w.hi, pressure), 8);
-      }
-    }
-    Lanes8 s;
-    if constexpr (kMode == PaintBlend::AlphaBlend) {
-      s = Lanes8{_mm256_or_si256(c.lo, alphaLanes), _mm256_or_si256(c.hi, alphaLanes)};
-    } else if constexpr (kMode == PaintBlend::Restore) {
-      const Lanes8 src = Widen8(Load8(source + k, full, valid));
-      s.lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, rc), bias128), 8);
-      s.hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.hi, rc), bias128), 8);
-    } else {
-      s = c;
-    }
-    Lanes8 out{Lerp8(d.lo, s.lo, w.lo), Lerp8(d.hi, s.hi, w.hi)};
-    if (!cw.unit) out = Lanes8{Lerp8(d.lo, out.lo, wc), Lerp8(d.hi, out.hi, wc)};
-    const __m256i outBytes = _mm256_packus_epi16(out.lo, out.hi);
-    changed += full ? 8 : n - k;
-    sameCount = _mm256_add_epi32(sameCount, _mm256_and_si256(_mm256_cmpeq_epi32(outBytes, dstBytes), valid));
-    if (full) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + k), outBytes);
-    } else {
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(px + k), valid, outBytes);
-    }
+  const DecalConsts8 c{
+      _mm256_set1_epi64x(int64_t(uint64_t(p.tint.r) | uint64_t(p.tint.g) << 16 | uint64_t(p.tint.b) << 32 |
+                                 uint64_t(p.tint.a) << 48)),
+      _mm256_set1_epi16(int16_t(p.pressure)),
+      _mm256_set1_epi64x(int64_t(uint64_t(uint16_t(r[0])) | uint64_t(uint16_t(r[1])) << 16 |
+                                 uint64_t(uint16_t(r[2])) << 32 | uint64_t(uint16_t(r[3])) << 48)),
+      _mm256_set1_epi64x(int64_t(uint64_t(uint16_t(cw.w[0])) | uint64_t(uint16_t(cw.w[1])) << 16 |
+                                 uint64_t(uint16_t(cw.w[2])) << 32 | uint64_t(uint16_t(cw.w[3])) << 48)),
+      _mm256_set1_epi32(-1),
+      _mm256_set1_epi32(int32_t(0xFF000000u)),
+      _mm256_set1_epi64x(int64_t(0x00FF000000000000ull)),
+  };
+  if (n < 8) {
+    // A short run: one group cut to it by a lane mask (texels past it are neither read nor written).
+    const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i before = Load8(px, true, valid);
+    if (keep) _mm256_maskstore_epi32(reinterpret_cast<int*>(keep), valid, before);
+    return DecalGroup8<kMode>(px, 0, 0, before, decal, source, true, valid, n, c, p);
   }
-  const __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(sameCount), _mm256_extracti128_si256(sameCount, 1));
-  const __m128i pair = _mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums));
-  return changed + _mm_cvtsi128_si32(_mm_add_epi32(pair, _mm_shuffle_epi32(pair, 1)));
+  // The last group ends at the run's end, overlapping the one before when n is not a multiple of 8:
+  // its texels as they were before the stamp are read first.
+  const int fullEnd = n & ~7;
+  const __m256i lastBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + n - 8));
+  if (keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + n - 8), lastBefore);
+  int changed = 0;
+  for (int k = 0; k < fullEnd; k += 8) {
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + k));
+    if (keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + k), before);
+    changed += DecalGroup8<kMode>(px, k, 0, before, decal, source, false, c.white, k + 8, c, p);
+  }
+  if (fullEnd != n) {
+    changed += DecalGroup8<kMode>(px, n - 8, 8 - (n - fullEnd), lastBefore, decal, source, false, c.white, n, c, p);
+  }
+  return changed;
 }
 
 // Eight texels per step, with the texture read by one gather instruction.
+// Eight coordinates k .. k + 7 of a run to texture texel indices, truncated and clamped.
+struct GatherSetup8 {
+  __m256i zero, maxX, maxY, rowLength;
+  __m256 x0, y0, sx, sy;
+};
+
+PAINT_AVX2 inline void GatherGroup8(const GatherSetup8& g, const int* texels, __m256 kf, Rgba8* out) {
+  // Multiply, then add, in two steps as the plain loop does (no fused multiply-add).
+  const __m256i tx = _mm256_min_epi32(g.maxX, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(g.x0, _mm256_mul_ps(g.sx, kf)))));
+  const __m256i ty = _mm256_min_epi32(g.maxY, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(g.y0, _mm256_mul_ps(g.sy, kf)))));
+  const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(ty, g.rowLength), tx);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_i32gather_epi32(texels, index, 4));
+}
+
+// Runs of eight texels or more; returns how many texels it wrote (0 for shorter runs, left to the plain loop).
 PAINT_AVX2 int GatherAvx2(const Image& texture, float fx0, float dfx, float fy0, float dfy, int n, Rgba8* out) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i maxX = _mm256_set1_epi32(texture.width - 1), maxY = _mm256_set1_epi32(texture.height - 1);
-  const __m256i rowLength = _mm256_set1_epi32(texture.width);
-  const __m256 x0 = _mm256_set1_ps(fx0), y0 = _mm256_set1_ps(fy0), sx = _mm256_set1_ps(dfx), sy = _mm256_set1_ps(dfy);
-  const __m256 eight = _mm256_set1_ps(8.0f);
+  if (n < 8) return 0;
+  const GatherSetup8 g{_mm256_setzero_si256(), _mm256_set1_epi32(texture.width - 1), _mm256_set1_epi32(texture.height - 1),
+                       _mm256_set1_epi32(texture.width), _mm256_set1_ps(fx0), _mm256_set1_ps(fy0), _mm256_set1_ps(dfx),
+                       _mm256_set1_ps(dfy)};
   const int* texels = reinterpret_cast<const int*>(texture.pixels.data());
-  __m256 kf = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+  const __m256 lanes = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+  const __m256 eight = _mm256_set1_ps(8.0f);
+  __m256 kf = lanes;
   int k = 0;
-  const __m256i laneIndex = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  for (; k < n; k += 8, kf = _mm256_add_ps(kf, eight)) {
-    // Multiply, then add, in two steps as the plain loop does (no fused multiply-add).
-    const __m256i tx = _mm256_min_epi32(maxX, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(x0, _mm256_mul_ps(sx, kf)))));
-    const __m256i ty = _mm256_min_epi32(maxY, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(y0, _mm256_mul_ps(sy, kf)))));
-    const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(ty, rowLength), tx);
-    if (k + 8 <= n) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_i32gather_epi32(texels, index, 4));
-    } else {
-      // The run's last texels: lanes past its end neither read the texture nor write out.
-      const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - k), laneIndex);
-      const __m256i got = _mm256_mask_i32gather_epi32(zero, texels, index, valid, 4);
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(out + k), valid, got);
-    }
-  }
+  for (; k + 8 <= n; k += 8, kf = _mm256_add_ps(kf, eight)) GatherGroup8(g, texels, kf, out + k);
+  // The last texels as a group ending at the run's end: it reads some again, with the same result.
+  if (k != n) GatherGroup8(g, texels, _mm256_add_ps(lanes, _mm256_set1_ps(float(n - 8))), out + n - 8);
   return n;
 }
 // a x + b y + c z, added left to right as glm's matrix product does.
@@ -398,11 +435,12 @@ void GatherDecalRun(const Image& texture, float fx0, float dfx, float fy0, float
 }
 
 template <PaintBlend kMode>
-int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
+int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p, Rgba8* keep,
                   VectorPath path) {
 #if defined(PAINT_HAS_AVX2)
-  if (path == VectorPath::Best && HasAvx2()) return DecalRunAvx2<kMode>(px, decal, source, n, p);
+  if (path == VectorPath::Best && HasAvx2()) return DecalRunAvx2<kMode>(px, decal, source, n, p, keep);
 #endif
+  if (keep) std::copy(px, px + n, keep);
 #if defined(__SSE2__)
   if (path != VectorPath::Plain) return DecalRunSse2<kMode>(px, decal, source, n, p);
 #endif
@@ -442,9 +480,12 @@ int RunsNearBox(const TexelMap::SpanColumns& c, uint32_t first, uint32_t last, c
   return n;
 }
 
-template int BlendDecalRun<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, VectorPath);
-template int BlendDecalRun<PaintBlend::Restore>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, VectorPath);
-template int BlendDecalRun<PaintBlend::Replace>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, VectorPath);
+template int BlendDecalRun<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
+                                                   VectorPath);
+template int BlendDecalRun<PaintBlend::Restore>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
+                                                VectorPath);
+template int BlendDecalRun<PaintBlend::Replace>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
+                                                VectorPath);
 
 }  // namespace texelblend
 }  // namespace eng

@@ -105,11 +105,12 @@ void GatherDecalRun(const Image& texture, float fx0, float dfx, float fy0, float
 // Blends a decal into n texels of a row. decal[k] is the decal texel landing on px[k] (null: a plain
 // box, as if every decal texel were opaque white); source[k] is restore's source texel there (read
 // only by Restore). Alpha-blend paints by the tinted decal alpha, restore by the decal's own alpha
-// (its shape), replace by the pressure alone. Returns the number of texels changed; the result is the
+// (its shape), replace by the pressure alone. keep, when given, receives the n texels as they were
+// (a preview's copy, taken on the way). Returns the number of texels changed; the result is the
 // same texel for texel as BlendTexel applied one texel at a time.
 template <PaintBlend kMode>
 int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
-                  VectorPath path = VectorPath::Best);
+                  Rgba8* keep = nullptr, VectorPath path = VectorPath::Best);
 
 // A decal box as the run test sees it: box coordinates l = M o + m0 of an object-space point o.
 struct BoxRunTest {

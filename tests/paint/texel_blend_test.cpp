@@ -86,8 +86,10 @@ void CheckMode(const char* name) {
     const Rgba8* d = plainBox ? nullptr : decal.data();
     const int expectedChanged = OneTexelAtATime<kMode>(expected.data(), d, source.data(), n, p);
     for (const VectorPath path : {VectorPath::Best, VectorPath::Sse2, VectorPath::Plain}) {
-      std::vector<Rgba8> actual = dst;
-      const int changed = BlendDecalRun<kMode>(actual.data(), d, source.data(), n, p, path);
+      std::vector<Rgba8> actual = dst, kept(size_t(n) + 1);
+      const int changed = BlendDecalRun<kMode>(actual.data(), d, source.data(), n, p, kept.data(), path);
+      kept.back() = dst.back();
+      ASSERT_EQ(kept, dst) << name << " trial " << trial << " path " << int(path) << ": the texels as they were";
       ASSERT_EQ(changed, expectedChanged) << name << " trial " << trial << " path " << int(path);
       for (int k = 0; k <= n; ++k) {
         ASSERT_EQ(actual[size_t(k)], expected[size_t(k)])
