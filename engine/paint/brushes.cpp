@@ -447,8 +447,10 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
             kMode == PaintBlend::Restore ? writer.SourceRow(job.x, job.y, job.count, sourceScratch) : nullptr;
         Rgba8* keep = nullptr;
         Rgba8* px = writer.RowKeeping(job.x, job.y, job.count, &keep);
-        const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, job.count, params, keep);
-        writer.EndRun(job.x, job.y, job.count, changed);
+        // Counters re-read only the stretch that changed (a sticker's see-through margins drop out).
+        texelblend::ChangedRange range;
+        const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, job.count, params, keep, &range);
+        if (changed > 0) writer.EndRun(job.x + range.first, job.y, range.last - range.first + 1, changed);
       }
     });
   });

@@ -62,7 +62,7 @@ PAINT_INLINE __m128i Lerp(__m128i d, __m128i s, __m128i w) {
 }
 
 template <PaintBlend kMode>
-int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p) {
+int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p, ChangedRange* range) {
   const __m128i tint = _mm_set_epi16(p.tint.a, p.tint.b, p.tint.g, p.tint.r, p.tint.a, p.tint.b, p.tint.g, p.tint.r);
   const __m128i bias127 = _mm_set1_epi16(127), bias128 = _mm_set1_epi16(128);
   const __m128i pressure = _mm_set1_epi16(int16_t(p.pressure));
@@ -91,7 +91,9 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
       // A texel that is not opaque takes the float "over" path.
       if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(dstBytes, alphaBytes), alphaBytes)) & 0x8888) != 0x8888) {
         for (int j = k; j < k + 4; ++j) {
-          changed += DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p);
+          const int one = DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p);
+          if (one) range->Add(j);
+          changed += one;
         }
         continue;
       }
@@ -136,17 +138,20 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
     static constexpr int8_t kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
     const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(outBytes, dstBytes)));
     changed += 4 - kBits[same];
+    range->AddBits(k, ~unsigned(same) & 15u);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), outBytes);
   }
   for (; k < n; ++k) {
-    changed += DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
+    const int one = DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
+    if (one) range->Add(k);
+    changed += one;
   }
   return changed;
 }
 
 #endif
 
-#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 #define PAINT_HAS_AVX2 1
 #define PAINT_AVX2 __attribute__((target("avx2")))
 
@@ -196,7 +201,8 @@ PAINT_AVX2 inline __m256i Load8(const Rgba8* from, bool masked, __m256i valid) {
 // only the lanes of valid exist; end is the run's end. Returns the number of texels changed.
 template <PaintBlend kMode>
 PAINT_AVX2 inline int DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes, const Rgba8* decal, const Rgba8* source,
-                                  bool masked, __m256i valid, int end, const DecalConsts8& c, const DecalRunParams& p) {
+                                  bool masked, __m256i valid, int end, const DecalConsts8& c, const DecalRunParams& p,
+                                  ChangedRange* range) {
   const __m256i rawBytes = decal ? Load8(decal + k, masked, valid) : c.white;
   if constexpr (kMode != PaintBlend::Replace) {
     // Eight fully transparent decal texels paint nothing (strength 0): the see-through parts of a
@@ -208,7 +214,9 @@ PAINT_AVX2 inline int DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes,
     if (!_mm256_testc_si256(_mm256_or_si256(dstBytes, _mm256_andnot_si256(valid, c.alphaBytes)), c.alphaBytes)) {
       int changed = 0;
       for (int j = k + first; j < end; ++j) {
-        changed += DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p);
+        const int one = DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p);
+        if (one) range->Add(j);
+        changed += one;
       }
       return changed;
     }
@@ -259,12 +267,13 @@ PAINT_AVX2 inline int DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes,
   const unsigned same = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(outBytes, dstBytes))));
   const unsigned counted = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(valid))) & (0xFFu << first);
   const unsigned changedBits = ~same & counted;
+  range->AddBits(k, changedBits);
   return kBits[changedBits & 15] + kBits[(changedBits >> 4) & 15];
 }
 
 template <PaintBlend kMode>
 PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
-                            Rgba8* keep) {
+                            Rgba8* keep, ChangedRange* range) {
   if (n <= 0) return 0;
   const int* r = p.restoreColor;
   const ChannelWeights& cw = p.weights;
@@ -285,7 +294,7 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
     const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i before = Load8(px, true, valid);
     if (keep) _mm256_maskstore_epi32(reinterpret_cast<int*>(keep), valid, before);
-    return DecalGroup8<kMode>(px, 0, 0, before, decal, source, true, valid, n, c, p);
+    return DecalGroup8<kMode>(px, 0, 0, before, decal, source, true, valid, n, c, p, range);
   }
   // The last group ends at the run's end, overlapping the one before when n is not a multiple of 8:
   // its texels as they were before the stamp are read first.
@@ -296,10 +305,10 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
   for (int k = 0; k < fullEnd; k += 8) {
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + k));
     if (keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + k), before);
-    changed += DecalGroup8<kMode>(px, k, 0, before, decal, source, false, c.white, k + 8, c, p);
+    changed += DecalGroup8<kMode>(px, k, 0, before, decal, source, false, c.white, k + 8, c, p, range);
   }
   if (fullEnd != n) {
-    changed += DecalGroup8<kMode>(px, n - 8, 8 - (n - fullEnd), lastBefore, decal, source, false, c.white, n, c, p);
+    changed += DecalGroup8<kMode>(px, n - 8, 8 - (n - fullEnd), lastBefore, decal, source, false, c.white, n, c, p, range);
   }
   return changed;
 }
@@ -316,7 +325,13 @@ PAINT_AVX2 inline void GatherGroup8(const GatherSetup8& g, const int* texels, __
   const __m256i tx = _mm256_min_epi32(g.maxX, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(g.x0, _mm256_mul_ps(g.sx, kf)))));
   const __m256i ty = _mm256_min_epi32(g.maxY, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(g.y0, _mm256_mul_ps(g.sy, kf)))));
   const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(ty, g.rowLength), tx);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_i32gather_epi32(texels, index, 4));
+  // Eight plain loads: on the CPUs measured they beat the gather instruction by about two to one.
+  const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
+  const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(lo)), i23 = uint64_t(_mm_extract_epi64(lo, 1));
+  const uint64_t i45 = uint64_t(_mm_cvtsi128_si64(hi)), i67 = uint64_t(_mm_extract_epi64(hi, 1));
+  const __m256i got = _mm256_setr_epi32(texels[uint32_t(i01)], texels[i01 >> 32], texels[uint32_t(i23)], texels[i23 >> 32],
+                                        texels[uint32_t(i45)], texels[i45 >> 32], texels[uint32_t(i67)], texels[i67 >> 32]);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), got);
 }
 
 // Runs of eight texels or more; returns how many texels it wrote (0 for shorter runs, left to the plain loop).
@@ -436,17 +451,21 @@ void GatherDecalRun(const Image& texture, float fx0, float dfx, float fy0, float
 
 template <PaintBlend kMode>
 int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p, Rgba8* keep,
-                  VectorPath path) {
+                  ChangedRange* range, VectorPath path) {
+  ChangedRange unused;
+  if (!range) range = &unused;
 #if defined(PAINT_HAS_AVX2)
-  if (path == VectorPath::Best && HasAvx2()) return DecalRunAvx2<kMode>(px, decal, source, n, p, keep);
+  if (path == VectorPath::Best && HasAvx2()) return DecalRunAvx2<kMode>(px, decal, source, n, p, keep, range);
 #endif
   if (keep) std::copy(px, px + n, keep);
 #if defined(__SSE2__)
-  if (path != VectorPath::Plain) return DecalRunSse2<kMode>(px, decal, source, n, p);
+  if (path != VectorPath::Plain) return DecalRunSse2<kMode>(px, decal, source, n, p, range);
 #endif
   int changed = 0;
   for (int k = 0; k < n; ++k) {
-    changed += DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
+    const int one = DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
+    if (one) range->Add(k);
+    changed += one;
   }
   return changed;
 }
@@ -481,11 +500,11 @@ int RunsNearBox(const TexelMap::SpanColumns& c, uint32_t first, uint32_t last, c
 }
 
 template int BlendDecalRun<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
-                                                   VectorPath);
+                                                   ChangedRange*, VectorPath);
 template int BlendDecalRun<PaintBlend::Restore>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
-                                                VectorPath);
+                                                ChangedRange*, VectorPath);
 template int BlendDecalRun<PaintBlend::Replace>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
-                                                VectorPath);
+                                                ChangedRange*, VectorPath);
 
 }  // namespace texelblend
 }  // namespace eng

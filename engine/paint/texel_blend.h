@@ -102,15 +102,31 @@ enum class VectorPath { Best, Sse2, Plain };
 void GatherDecalRun(const Image& texture, float fx0, float dfx, float fy0, float dfy, int n, Rgba8* out,
                     VectorPath path = VectorPath::Best);
 
+// The first and last texel of a run that a blend changed (first > last: none).
+struct ChangedRange {
+  int first = 1 << 30;
+  int last = -1;
+  void Add(int k) {
+    first = std::min(first, k);
+    last = std::max(last, k);
+  }
+  // Texels k + i for the set bits i of bits (8 at most).
+  void AddBits(int k, unsigned bits) {
+    if (!bits) return;
+    Add(k + __builtin_ctz(bits));
+    Add(k + 31 - __builtin_clz(bits));
+  }
+};
+
 // Blends a decal into n texels of a row. decal[k] is the decal texel landing on px[k] (null: a plain
 // box, as if every decal texel were opaque white); source[k] is restore's source texel there (read
 // only by Restore). Alpha-blend paints by the tinted decal alpha, restore by the decal's own alpha
 // (its shape), replace by the pressure alone. keep, when given, receives the n texels as they were
-// (a preview's copy, taken on the way). Returns the number of texels changed; the result is the
+// (a preview's copy, taken on the way); range, when given, the first and last texel changed. Returns the number of texels changed; the result is the
 // same texel for texel as BlendTexel applied one texel at a time.
 template <PaintBlend kMode>
 int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
-                  Rgba8* keep = nullptr, VectorPath path = VectorPath::Best);
+                  Rgba8* keep = nullptr, ChangedRange* range = nullptr, VectorPath path = VectorPath::Best);
 
 // A decal box as the run test sees it: box coordinates l = M o + m0 of an object-space point o.
 struct BoxRunTest {

@@ -87,7 +87,21 @@ void CheckMode(const char* name) {
     const int expectedChanged = OneTexelAtATime<kMode>(expected.data(), d, source.data(), n, p);
     for (const VectorPath path : {VectorPath::Best, VectorPath::Sse2, VectorPath::Plain}) {
       std::vector<Rgba8> actual = dst, kept(size_t(n) + 1);
-      const int changed = BlendDecalRun<kMode>(actual.data(), d, source.data(), n, p, kept.data(), path);
+      ChangedRange range;
+      const int changed = BlendDecalRun<kMode>(actual.data(), d, source.data(), n, p, kept.data(), &range, path);
+      int first = n, last = -1;
+      for (int k = 0; k < n; ++k) {
+        if (!(expected[size_t(k)] == dst[size_t(k)])) {
+          first = std::min(first, k);
+          last = k;
+        }
+      }
+      if (last >= 0) {
+        ASSERT_EQ(range.first, first) << name << " trial " << trial << " path " << int(path);
+        ASSERT_EQ(range.last, last) << name << " trial " << trial << " path " << int(path);
+      } else {
+        ASSERT_GT(range.first, range.last) << name << " trial " << trial << " path " << int(path);
+      }
       kept.back() = dst.back();
       ASSERT_EQ(kept, dst) << name << " trial " << trial << " path " << int(path) << ": the texels as they were";
       ASSERT_EQ(changed, expectedChanged) << name << " trial " << trial << " path " << int(path);
