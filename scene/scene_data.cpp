@@ -103,6 +103,29 @@ void ParseCustomers(const json& c, SceneData& d, const std::string& origin) {
   }
 }
 
+// The button stage's seat points, coin count and scatter.
+void ParseButtons(const json& b, ButtonsData& d, const std::string& origin) {
+  if (!b.is_object()) {
+    eng::LogError("scene", origin + ": 'buttons' must be an object; keeping the defaults");
+    return;
+  }
+  if (b.contains("seatOffsets") && b["seatOffsets"].is_object()) {
+    const char* names[3] = {"XBox", "Playstation", "NintendoSwitch"};
+    for (int i = 0; i < 3; ++i) ReadVec3(b["seatOffsets"], names[i], d.seatOffsets[i], origin);
+  }
+  if (b.contains("coinCount")) {
+    if (b["coinCount"].is_number_integer() && b["coinCount"].get<int>() >= 0 && b["coinCount"].get<int>() <= 100) {
+      d.coinCount = b["coinCount"].get<int>();
+    } else {
+      eng::LogError("scene", origin + ": buttons.coinCount must be a whole number from 0 to 100; keeping the default");
+    }
+  }
+  if (b.contains("coinSpread")) {
+    if (b["coinSpread"].is_number() && b["coinSpread"].get<float>() >= 0.0f) d.coinSpread = b["coinSpread"].get<float>();
+    else eng::LogError("scene", origin + ": buttons.coinSpread must be a number of at least 0; keeping the default");
+  }
+}
+
 }  // namespace
 
 SceneData ParseSceneData(const std::string& text, const std::string& origin) {
@@ -193,6 +216,7 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     else eng::LogError("scene", origin + ": unknown platform '" + p + "'");
   }
   if (j.contains("dip")) ParseDipData(j["dip"], d.dip, origin);
+  if (j.contains("buttons")) ParseButtons(j["buttons"], d.buttons, origin);
   return d;
 }
 

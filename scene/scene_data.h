@@ -44,6 +44,14 @@ struct Viewpoints {
   Placement delivery2{{-3.2f, 1.5f, 1.4f}, {10, 270, 0}};  // the couch close-up
 };
 
+// The button stage: where each model's shell is seated on its base (added to the shell's x and z and
+// the base's height, by model), the coin pictures of a payout and how far they scatter.
+struct ButtonsData {
+  glm::vec3 seatOffsets[3]{{-0.123f, 0.218f, 0.0f}, {0.0f, 0.095f, 0.0f}, {0.0f, 0.01f, 0.0f}};
+  int coinCount = 10;
+  float coinSpread = 300.0f;  // canvas units
+};
+
 struct SceneData {
   glm::vec3 lightEuler{158, 90, 90};
   float lightIntensity = 1.0f;
@@ -74,6 +82,7 @@ struct SceneData {
   std::vector<glm::vec4> fireworkColors{{1, 0.4f, 0.3f, 1}, {1, 0.85f, 0.25f, 1}, {0.35f, 0.75f, 1, 1}};
   game::Platform platform = game::Platform::Googleplay;
   DipData dip;  // the colour and pattern dips
+  ButtonsData buttons;
 };
 
 // Parses scene data from JSON text; unknown keys are ignored, bad values keep the defaults (logged).
