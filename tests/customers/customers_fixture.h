@@ -38,9 +38,10 @@ class CustomersTest : public ::testing::Test {
     ASSERT_NE(gm, nullptr);
   }
   void TearDown() override {
+    // The engine's worlds go before the scene they serve (the paint world unregisters from it).
     ui_.reset();
-    scene_.reset();
     paint_.reset();
+    scene_.reset();
   }
 
   void Frames(int n) {

@@ -148,7 +148,7 @@ TEST_F(QueueTest, TheCouchSceneSeatsTheServedAndTheLastCustomerWithCopiesAndThum
   queue->SetEnabled(true);
   Frames(1);
   EXPECT_EQ(scene().Get(queue->controller1), nullptr);
-  EXPECT_EQ(c2->destroyed() || scene().Get(queue->controller2) == nullptr, true);
+  EXPECT_EQ(scene().Get(queue->controller2), nullptr);
   EXPECT_LT(Distance(first.position(), queue->positions[0]->position()), 1e-4f);
   EXPECT_LT(Distance(last.position(), queue->positions[3]->position()), 1e-4f);
   EXPECT_EQ(last.localScale(), glm::vec3(-1, 1, 1));
