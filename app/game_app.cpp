@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/autoplay.h"
 #include "app/driver.h"
 #include "app/event_pump.h"
 #include "engine/audio/audio.h"
@@ -108,6 +109,8 @@ int GameApp::RunWindow() {
 }
 
 int RunGame(const Options& options) {
+  // The built-in player chooses its own display (headless, or offscreen for screenshots).
+  if (options.autoplay) return RunAutoplay(options);
   GameApp game(options);
   if (!game.ok()) {
     std::fprintf(stderr, "workshop: %s\n", game.error().c_str());
@@ -151,10 +154,6 @@ int RunGame(const Options& options) {
     };
     Driver driver(game.scene(), game.settings(), options.frameTime, std::move(hooks));
     return RunDriverLoop(driver);
-  }
-  if (options.autoplay) {
-    std::fprintf(stderr, "workshop: --autoplay is not available in this build yet\n");
-    return 2;
   }
   if (options.display == DisplayMode::Window) return game.RunWindow();
   std::fprintf(stderr, "workshop: without a window, use --drive (or --autoplay)\n");

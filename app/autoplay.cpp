@@ -1,0 +1,345 @@
+#include "app/autoplay.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "app/game_app.h"
+#include "content/user_manager.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui_system.h"
+#include "game/game_manager.h"
+#include "stages/buttons/button_stage.h"
+
+namespace app {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The decorations in the order customers get them, by stage index, with the selector's choice.
+struct Decoration {
+  int stage;
+  const char* choice;
+  const char* name;
+};
+const Decoration kDecorations[] = {{2, "Colour dip", "colour dip"},
+                                   {3, "Pattern dip", "pattern dip"},
+                                   {4, "Spray", "spray"},
+                                   {5, "Stickers", "stickers"}};
+const char* kStageNames[] = {"0 Character", "1 Clean", "2 Colour Dip", "3 Texture Dip", "4 Spray", "5 Stickers", "6 Buttons"};
+
+// Waits longer than this (game time) sleep a little per frame: content is decoded on a worker thread
+// in real time, which a fixed-step loop would otherwise outrun.
+constexpr double kPatientAfter = 2.0;
+
+std::string Entry(const std::string& grid, const std::string& name, int i) {
+  return grid + (i == 0 ? name : name + " (" + std::to_string(i) + ")");
+}
+
+}  // namespace
+
+AutoPlayer::AutoPlayer(GameApp& game, AutoplayDesc desc) : game_(game), desc_(std::move(desc)) {}
+
+int AutoPlayer::StageIndex() const {
+  const game::GameManager* gm = game::GameManager::instance;
+  return gm ? gm->currentStageIndex() : -1;
+}
+
+void AutoPlayer::Step() {
+  game_.Step();
+  const int now = StageIndex();
+  if (now == stage_) return;
+  const double t = game_.scene().time().time;
+  if (stage_ >= 0) {
+    if (size_t(stage_) >= stageSeconds_.size()) stageSeconds_.resize(size_t(stage_) + 1, 0.0);
+    stageSeconds_[size_t(stage_)] += t - stageSince_;
+    customer_["seconds"][std::to_string(stage_)] = customer_["seconds"].value(std::to_string(stage_), 0.0) + (t - stageSince_);
+  }
+  stage_ = now;
+  stageSince_ = t;
+}
+
+void AutoPlayer::Seconds(double s) {
+  const double until = game_.scene().time().time + s - 1e-9;
+  while (game_.scene().time().time < until) Step();
+}
+
+bool AutoPlayer::Pressable(const std::string& path) {
+  eng::GameObject* o = game_.scene().Find(path);
+  if (!o) return false;
+  eng::UiSystem& ui = game_.ui();
+  ui.Layout();
+  const std::optional<glm::vec2> at = ui.ClickPoint(*o);
+  return at && ui.ControlAt(*at) == o;
+}
+
+void AutoPlayer::Press(const std::string& path) {
+  eng::GameObject* o = game_.scene().Find(path);
+  eng::UiSystem& ui = game_.ui();
+  ui.Layout();
+  const std::optional<glm::vec2> at = o ? ui.ClickPoint(*o) : std::nullopt;
+  if (!at || ui.ControlAt(*at) != o) throw Stuck{"'" + path + "' is not pressable"};
+  // A tap as a finger makes it: down, a frame, up, a frame.
+  eng::Input& in = game_.scene().input();
+  in.FeedPointerMove(at->x, at->y);
+  in.FeedMouseButton(0, true);
+  Step();
+  in.FeedMouseButton(0, false);
+  Step();
+}
+
+template <class Pred>
+void AutoPlayer::WaitFor(const std::string& what, Pred ready) {
+  const double start = game_.scene().time().time;
+  while (!ready()) {
+    const double waited = game_.scene().time().time - start;
+    if (waited > desc_.stageTimeout) throw Stuck{what};
+    Step();
+    if (waited > kPatientAfter) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void AutoPlayer::WaitPress(const std::string& path) {
+  WaitFor("waiting for '" + path + "' to be pressable", [&] { return Pressable(path); });
+  Press(path);
+}
+
+void AutoPlayer::Drag(const std::vector<glm::vec2>& points) {
+  if (points.empty()) return;
+  eng::Input& in = game_.scene().input();
+  in.FeedPointerMove(points[0].x, points[0].y);
+  Step();
+  in.FeedMouseButton(0, true);
+  Step();
+  for (const glm::vec2& p : points) {
+    in.FeedPointerMove(p.x, p.y);
+    Step();
+  }
+  in.FeedMouseButton(0, false);
+  Step();
+}
+
+void AutoPlayer::Shot(const std::string& name) {
+  if (desc_.shotsDir.empty()) return;
+  const std::string out = desc_.shotsDir + "/" + name + ".png";
+  std::string error;
+  if (game_.renderer().SaveScreenshot(out, &error)) {
+    shots_.push_back(out);
+  } else {
+    eng::LogError("autoplay", "screenshot '" + out + "' failed: " + error);
+  }
+}
+
+Json AutoPlayer::Run() {
+  Json summary;
+  summary["ok"] = true;
+  summary["customersAsked"] = desc_.customers;
+  const int startCoins = UserManager::instance ? UserManager::instance->data.money : 0;
+  int served = 0;
+  Json customers = Json::array();
+  stage_ = StageIndex();
+  stageSince_ = game_.scene().time().time;
+  try {
+    for (int n = 0; n < desc_.customers; ++n) {
+      customer_ = Json::object();
+      customer_["customer"] = n + 1;
+      customer_["seconds"] = Json::object();
+      ServeCustomer(n);
+      customers.push_back(customer_);
+      ++served;
+    }
+  } catch (const Stuck& stuck) {
+    summary["ok"] = false;
+    const int stage = StageIndex();
+    summary["stuck"] = {{"customer", served + 1},
+                        {"stage", stage},
+                        {"stageName", stage >= 0 && stage < 7 ? kStageNames[stage] : "none"},
+                        {"waitingFor", stuck.what},
+                        {"time", game_.scene().time().time}};
+    customers.push_back(customer_);
+  }
+  const int coins = UserManager::instance ? UserManager::instance->data.money : 0;
+  summary["customersServed"] = served;
+  summary["coins"] = coins;
+  summary["coinsEarned"] = coins - startCoins;
+  Json perStage = Json::object();
+  for (size_t i = 0; i < stageSeconds_.size(); ++i) {
+    if (stageSeconds_[i] > 0.0) perStage[std::to_string(i)] = stageSeconds_[i];
+  }
+  summary["secondsPerStage"] = perStage;
+  summary["gameSeconds"] = game_.scene().time().time;
+  summary["customers"] = customers;
+  if (!desc_.shotsDir.empty()) summary["shots"] = shots_;
+  return summary;
+}
+
+void AutoPlayer::ServeCustomer(int n) {
+  game::GameManager* gm = game::GameManager::instance;
+  if (!gm) throw Stuck{"no game manager in the scene"};
+  const std::string tag = "customer" + std::to_string(n + 1) + "_";
+
+  // Stage 0: the rating pop-up of an earlier delivery is closed the way a player would, then accepted.
+  WaitFor("stage 0 to begin", [&] { return StageIndex() == 0; });
+  const std::string accept = "UI/0 Character Screen/Accept";
+  WaitFor("waiting for '" + accept + "' to be pressable", [&] {
+    if (Pressable("UI/Rate Panel/Card/Close")) Press("UI/Rate Panel/Card/Close");
+    return Pressable(accept);
+  });
+  Shot(tag + "0_character");
+  Press(accept);
+  WaitFor("stage 1 to begin after accepting", [&] { return StageIndex() == 1; });
+  customer_["model"] = game::ControllerName(gm->controller);
+
+  Seconds(1.0);  // the camera's flight to the bench
+  Shot(tag + "1_clean");
+  Clean();
+  Shot(tag + "selector");
+
+  const Decoration& deco = kDecorations[n % 4];
+  customer_["decoration"] = deco.name;
+  WaitPress(std::string("UI/Stage Selector/Card/") + deco.choice);
+  WaitFor(std::string("stage ") + std::to_string(deco.stage) + " to begin", [&] { return StageIndex() == deco.stage; });
+  Seconds(1.0);
+  Shot(tag + std::to_string(deco.stage) + "_" + std::string(kStageNames[deco.stage]).substr(2));
+  switch (deco.stage) {
+    case 2: ColourDip(n); break;
+    case 3: PatternDip(n); break;
+    default: WaitPress("UI/" + std::string(kStageNames[deco.stage]) + " Screen/Done"); break;
+  }
+  WaitFor("stage 6 to begin after the decoration", [&] { return StageIndex() == 6; });
+  Buttons(n);
+}
+
+void AutoPlayer::Clean() {
+  // The stand-in cleaning stage has a done button; the real one is scraped until the selector shows.
+  eng::GameObject* selector = game_.scene().Find("UI/Stage Selector");
+  if (!selector) throw Stuck{"no decoration selector at 'UI/Stage Selector'"};
+  const std::string standIn = "UI/1 Clean Screen/Done";
+  const double start = game_.scene().time().time;
+  for (int pass = 0; !selector->activeInHierarchy(); ++pass) {
+    if (game_.scene().time().time - start > desc_.stageTimeout) throw Stuck{"the shell to come clean (scraping)"};
+    if (Pressable(standIn)) {
+      Press(standIn);
+      continue;
+    }
+    eng::Transform* shell = game::GameManager::instance->GetCurrentControllerTransform();
+    eng::Camera* cam = eng::Camera::Main(game_.scene());
+    if (!shell || !cam) {
+      Step();
+      continue;
+    }
+    // Comb the shell's top from one side to the other, a little further along with each pass.
+    const glm::vec3 c = shell->position();
+    std::vector<glm::vec2> path;
+    const float dz = -0.45f + 0.9f * float(pass % 10) / 9.0f;
+    for (int i = 0; i <= 40; ++i) {
+      const float t = float(i) / 40.0f;
+      const float dx = (pass % 2 ? 0.9f - 1.8f * t : -0.9f + 1.8f * t);
+      const glm::vec3 sp = cam->WorldToScreenPoint(c + glm::vec3(dx, 0.25f, dz + 0.1f * std::sin(t * 12.0f)));
+      path.push_back({sp.x, sp.y});
+    }
+    Drag(path);
+  }
+  Seconds(0.5);  // the selector's entrance
+}
+
+void AutoPlayer::ColourDip(int n) {
+  const std::string screen = "UI/2 Colour Dip Screen/";
+  for (int k = 0; k < 3; ++k) {
+    WaitPress(screen + "Colours/Colour " + std::to_string((n + 3 * k) % 8 + 1));
+    Seconds(1.8);  // the drop falls and spreads before the next one
+  }
+  WaitFor("the stirring to be offered", [&] { return Pressable(screen + "Stir Done/Done"); });
+  eng::GameObject* liquid = game_.scene().Find("Room/Bowl/Liquid");
+  eng::Camera* cam = eng::Camera::Main(game_.scene());
+  if (liquid && cam) {
+    const glm::vec3 centre = cam->WorldToScreenPoint(liquid->transform().position());
+    std::vector<glm::vec2> path;
+    for (int pass = 0; pass < 6; ++pass) {
+      const float y = centre.y - 90.0f + 30.0f * float(pass);
+      for (int i = 0; i <= 30; ++i) {
+        const float t = float(i) / 30.0f;
+        path.push_back({pass % 2 ? centre.x + 220.0f - 440.0f * t : centre.x - 220.0f + 440.0f * t, y});
+      }
+    }
+    Drag(path);
+  }
+  Press(screen + "Stir Done/Done");
+  WaitPress(screen + "Dip Button/Dip");
+}
+
+void AutoPlayer::PatternDip(int n) {
+  const std::string grid = "UI/3 Texture Dip Screen/Patterns/Grid/";
+  // The patterns arrive from the catalogue; take one in turn among those shown.
+  WaitFor("the pattern picker to fill", [&] { return Pressable(Entry(grid, "Pattern", 0)); });
+  int count = 0;
+  while (game_.scene().Find(Entry(grid, "Pattern", count))) ++count;
+  WaitPress(Entry(grid, "Pattern", n % count));
+  WaitPress("UI/3 Texture Dip Screen/Dip Button/Dip");
+}
+
+void AutoPlayer::Buttons(int n) {
+  const std::string done = "UI/6 Buttons Screen/Done";
+  WaitFor("the button picker to be shown", [&] { return Pressable(done); });
+  eng::GameObject* stageObj = game_.scene().Find("Stages/6 Buttons");
+  auto* stage = stageObj ? stageObj->GetComponent<buttons::ButtonStage>() : nullptr;
+  const int sets = stage ? int(stage->entries().size()) : 0;
+  if (sets > 0) {
+    const int pick = n % sets;
+    customer_["buttonSet"] = pick;
+    WaitPress(Entry("UI/6 Buttons Screen/Buttons/Grid/", "Button Set", pick));
+  } else {
+    eng::LogWarn("autoplay", "no button sets loaded; the controller keeps its plain buttons");
+  }
+  const std::string tag = "customer" + std::to_string(n + 1) + "_";
+  Shot(tag + "6_buttons");
+  const int before = UserManager::instance ? UserManager::instance->data.money : 0;
+  const int expected = stage ? int(stage->coins.size()) * buttons::ButtonStage::kCoinsPerPicture : 0;
+  Press(done);
+  Seconds(0.8);  // the presentation to the camera
+  Shot(tag + "finished");
+  Seconds(3.0);  // the couch shot
+  Shot(tag + "couch");
+  WaitFor("the delivery to end in stage 0", [&] { return StageIndex() == 0; });
+  WaitFor("the coins to land", [&] { return UserManager::instance && UserManager::instance->data.money >= before + expected; });
+  customer_["coins"] = UserManager::instance->data.money - before;
+}
+
+int RunAutoplay(const Options& given) {
+  Options options = given;
+  if (!options.displayChosen) {
+    options.display = options.shotsDir.empty() ? DisplayMode::Headless : DisplayMode::Offscreen;
+  }
+  if (!options.shotsDir.empty() && options.display == DisplayMode::Headless) {
+    std::fprintf(stderr, "workshop: --shots needs a renderer: add --offscreen (or --window)\n");
+    return 2;
+  }
+  if (!options.shotsDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.shotsDir, ec);
+    if (ec) {
+      std::fprintf(stderr, "workshop: cannot make the screenshot folder '%s': %s\n", options.shotsDir.c_str(),
+                   ec.message().c_str());
+      return 2;
+    }
+  }
+  GameApp game(options);
+  if (!game.ok()) {
+    std::fprintf(stderr, "workshop: %s\n", game.error().c_str());
+    return 2;
+  }
+  AutoPlayer player(game, {.customers = *options.autoplay, .shotsDir = options.shotsDir});
+  const Json summary = player.Run();
+  std::cout << summary.dump(2) << std::endl;
+  return summary["ok"] == true ? 0 : 1;
+}
+
+}  // namespace app
