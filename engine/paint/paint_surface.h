@@ -87,10 +87,13 @@ class PaintSurface {
   // Starts a stamp: a committed stamp first reverts any preview, then clears the touched list.
   WriteAccess BeginStamp(bool preview);
   // Room for the copy of texels start .. start + count - 1 (one row) as they are before a preview
-  // writes them; the caller fills it with those texels before writing any of them.
+  // writes them; the caller fills it with those texels before writing any of them (the room moves at
+  // the next call).
   Rgba8* KeepSlotForPreview(uint32_t start, uint32_t count) {
     previewRuns_.push_back(TexelRun{start, count});
-    if (previewKeptSize_ + count > previewKept_.size()) previewKept_.resize(std::max<size_t>(2 * previewKept_.size(), 65536));
+    if (previewKeptSize_ + count > previewKept_.size()) {
+      previewKept_.resize(std::max({2 * previewKept_.size(), previewKeptSize_ + count, size_t(65536)}));
+    }
     Rgba8* slot = previewKept_.data() + previewKeptSize_;
     previewKeptSize_ += count;
     return slot;
@@ -112,8 +115,8 @@ class PaintSurface {
   // Runs a preview wrote, in the order written, and their texels from before, packed in that order.
   // Runs may overlap (two previews in a frame), so they are put back newest first.
   std::vector<TexelRun> previewRuns_;
-  // The kept texels' bytes: the first previewKeptSize_ entries are in use; the buffer only grows, so a
-  // preview each frame allocates nothing after the first.
+  // The kept texels: the first previewKeptSize_ entries are in use; the buffer only grows, so a preview
+  // each frame allocates nothing after the first.
   std::vector<Rgba8> previewKept_;
   size_t previewKeptSize_ = 0;
 };
