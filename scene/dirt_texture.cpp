@@ -1,14 +1,26 @@
 #include "scene/dirt_texture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/image.h"
 #include "engine/core/random.h"
+#include "engine/paint/texel_map.h"
 #include "engine/render/texture.h"
+#include "game/game_types.h"
+#include "stages/clean/painter_amount.h"
 
 namespace scene {
 namespace {
+
+// Below this v the uv layout holds the underside (and its rounded edge), which the tool cannot reach
+// from above: it stays clean.
+constexpr float kUndersideTopV = 0.13f;
+// How far below the shell's top the scraper still takes dirt off a wall (its sphere reaches about
+// brush radius - blade offset below the rounded top edge); lower down the walls stay clean.
+constexpr float kReachBelowTop = 0.08f;
 
 // Smooth value noise on a wrapped lattice, for blotches that look organic rather than random dots.
 class ValueNoise {
@@ -26,56 +38,138 @@ class ValueNoise {
     return a + (b - a) * s(fx) + (c - a) * s(fy) + (a - b - c + d) * s(fx) * s(fy);
   }
   float Fbm(float x, float y, int octaves) const {
-    float sum = 0, amp = 0.5f, f = 1;
+    float sum = 0, amp = 0.5f, f = 1, norm = 0;
     for (int o = 0; o < octaves; ++o) {
       sum += amp * At(x * f, y * f);
+      norm += amp;
       f *= 2.03f;
       amp *= 0.5f;
     }
-    return sum;
+    return sum / norm;
   }
 
  private:
   std::array<float, 64 * 64> lattice_{};
 };
 
-eng::Rgba8 Mix(eng::Rgba8 a, eng::Rgba8 b, float t) {
-  t = std::fmin(1.0f, std::fmax(0.0f, t));
-  auto m = [t](uint8_t x, uint8_t y) { return uint8_t(std::lround(float(x) + (float(y) - float(x)) * t)); };
-  return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), 255};
+float Clamp01(float t) { return std::fmin(1.0f, std::fmax(0.0f, t)); }
+
+struct Colour {
+  float r, g, b;
+};
+Colour Mix(Colour a, Colour b, float t) {
+  t = Clamp01(t);
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-eng::Image MakeDirt(models::ControllerModel model) {
+// The dirt pattern of one model: where the dirt lies (`amount`, higher = dirtier) and what it looks
+// like there (`Look`).
+class DirtPattern {
+ public:
+  explicit DirtPattern(models::ControllerModel model)
+      : cover_(11 + uint64_t(model)), dust_(97 + uint64_t(model)), grime_(211 + uint64_t(model)),
+        smudge_(501 + uint64_t(model)), speck_(907 + uint64_t(model)) {}
+
+  // Where dirt gathers: broad patches with ragged edges.
+  float Amount(float u, float v) const {
+    return 0.75f * cover_.Fbm(u * 5.0f, v * 5.0f, 3) + 0.25f * cover_.Fbm(u * 23.0f + 7.0f, v * 23.0f, 2);
+  }
+
+  // The dirt's colour at (u, v) with strength a in (0, 1]: a film of dust, blotches of brown grime,
+  // greasy grey smudges drawn out in streaks, and specks.
+  Colour Look(float u, float v, float a) const {
+    const Colour plastic{255, 255, 255}, dust{201, 190, 166}, mud{122, 92, 62}, soot{84, 80, 78}, speck{70, 54, 40};
+    Colour c = Mix(plastic, dust, a * (0.65f + 0.35f * dust_.Fbm(u * 40.0f, v * 40.0f, 3)));
+    c = Mix(c, mud, a * (grime_.Fbm(u * 9.0f, v * 9.0f, 4) - 0.42f) * 2.6f);
+    c = Mix(c, soot, a * (smudge_.Fbm(u * 3.0f + 3.0f, v * 14.0f, 3) - 0.5f) * 2.8f);
+    if (speck_.At(u * 160.0f, v * 160.0f) > 0.9f) c = Mix(c, speck, a * 0.8f);
+    return c;
+  }
+
+ private:
+  ValueNoise cover_, dust_, grime_, smudge_, speck_;
+};
+
+struct DirtResult {
+  eng::Image image;
+  DirtCoverage coverage;
+};
+
+DirtResult MakeDirt(models::ControllerModel model) {
   const int n = kShellTextureSize;
-  eng::Image img(n, n, {255, 255, 255, 255});
-  ValueNoise grime(11 + uint64_t(model)), dust(97 + uint64_t(model)), smudge(501 + uint64_t(model));
-  const eng::Rgba8 mud{124, 96, 68, 255}, soot{86, 80, 76, 255}, dustColour{196, 186, 160, 255};
+  // The texels the shell's paint surface covers, mapped exactly as its paintable maps them.
+  const eng::MeshData mesh = models::BuildShell(model).mesh;
+  const auto map = eng::TexelMap::Build(mesh, {.width = n, .height = n, .subMesh = 0});
+  const DirtPattern pattern(model);
+  std::vector<float> amount(size_t(n) * size_t(n));
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
-      const float u = float(x) / float(n), v = float(y) / float(n);
-      eng::Rgba8 c{246, 244, 238, 255};
-      // Everywhere a film of dust; over most of the surface blotches of grime and darker smudges.
-      c = Mix(c, dustColour, 0.55f + 0.45f * dust.Fbm(u * 24, v * 24, 3));
-      const float g = grime.Fbm(u * 7, v * 7, 4);
-      c = Mix(c, mud, (g - 0.32f) * 3.2f);
-      const float sm = smudge.Fbm(u * 4 + 3, v * 4, 3);
-      c = Mix(c, soot, (sm - 0.52f) * 4.0f);
-      img.At(x, y) = c;
+      amount[size_t(y) * size_t(n) + size_t(x)] = pattern.Amount((float(x) + 0.5f) / float(n), (float(y) + 0.5f) / float(n));
     }
   }
-  return img;
+  // Dirt that the counter must see go for the threshold: the clean texels never change, so the reading
+  // can fall by the dirty share at most, and the threshold comes at kDirtShareAtThreshold of it. The
+  // reading is floored, so it reaches threshold t once more than (100 - t - 1) % of the texels changed.
+  const size_t counted = map->size();
+  const int threshold = CleanThresholdReading(model);
+  const float lowest = models::GetShellLayout(model).shellTop - kReachBelowTop;
+  // Texels out of the tool's reach never get dirt: their amount is pushed below any cut-off.
+  std::vector<float> reachable;
+  reachable.reserve(counted);
+  for (const eng::TexelPoint& p : map->points()) {
+    float& f = amount[size_t(p.y) * size_t(n) + p.x];
+    if (p.position.y < lowest) f = -1.0f;
+    else if ((float(p.y) + 0.5f) / float(n) >= kUndersideTopV) reachable.push_back(f);
+  }
+  const double wanted = double(counted) * (1.0 - double(threshold + 1) / 100.0) / double(kDirtShareAtThreshold);
+  const size_t dirty = std::min(reachable.size(), size_t(std::ceil(wanted)));
+  // The cut-off: the dirtiest `dirty` reachable texels carry dirt.
+  float cut = 2.0f;
+  if (dirty > 0) {
+    std::nth_element(reachable.begin(), reachable.begin() + std::ptrdiff_t(reachable.size() - dirty), reachable.end());
+    cut = reachable[reachable.size() - dirty];
+  }
+
+  eng::Image img(n, n, {255, 255, 255, 255});
+  for (int y = 0; y < n; ++y) {
+    const float v = (float(y) + 0.5f) / float(n);
+    if (v < kUndersideTopV) continue;
+    for (int x = 0; x < n; ++x) {
+      const float f = amount[size_t(y) * size_t(n) + size_t(x)];
+      if (f < cut) continue;
+      // Faint at the patch's edge (still plainly not clean), full strength a little further in.
+      const float a = 0.22f + 0.78f * Clamp01((f - cut) / 0.07f);
+      const Colour c = pattern.Look((float(x) + 0.5f) / float(n), v, a);
+      // Never exactly the clean plastic, so every dirt texel counts once it is scraped.
+      auto ch = [](float value) { return uint8_t(std::clamp(int(std::lround(value)), 0, 250)); };
+      img.At(x, y) = {ch(c.r), ch(c.g), ch(c.b), 255};
+    }
+  }
+  DirtCoverage cov{counted, 0};
+  for (const eng::TexelPoint& p : map->points()) {
+    const eng::Rgba8 c = img.At(p.x, p.y);
+    cov.dirty += (c.r != 255 || c.g != 255 || c.b != 255) ? 1 : 0;
+  }
+  return {std::move(img), cov};
 }
 
 }  // namespace
+
+int CleanThresholdReading(models::ControllerModel model) {
+  const auto th = stages::CleanThresholdOf(game::Controller(int(model)));
+  return th ? th->threshold : 0;
+}
 
 std::shared_ptr<eng::Texture> DirtTexture(models::ControllerModel model) {
   static std::weak_ptr<eng::Texture> cache[models::kControllerModelCount];
   auto& slot = cache[int(model)];
   if (auto t = slot.lock()) return t;
-  auto t = eng::Texture::FromImage(MakeDirt(model), {.mipmaps = true});
+  auto t = eng::Texture::FromImage(MakeDirt(model).image, {.mipmaps = true});
   slot = t;
   return t;
 }
+
+DirtCoverage DirtCoverageOf(models::ControllerModel model) { return MakeDirt(model).coverage; }
 
 std::shared_ptr<eng::Texture> CleanShellTexture() {
   static std::weak_ptr<eng::Texture> cache;

@@ -217,6 +217,7 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
   }
   if (j.contains("dip")) ParseDipData(j["dip"], d.dip, origin);
   if (j.contains("buttons")) ParseButtons(j["buttons"], d.buttons, origin);
+  if (j.contains("clean")) ParseCleanData(j["clean"], d.clean, origin);
   return d;
 }
 

@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include "game/game_types.h"
+#include "scene/clean_data.h"
 #include "scene/dip_data.h"
 
 namespace scene {
@@ -83,6 +84,7 @@ struct SceneData {
   game::Platform platform = game::Platform::Googleplay;
   DipData dip;  // the colour and pattern dips
   ButtonsData buttons;
+  CleanStageData clean;  // the clean stage and its scraping tool
 };
 
 // Parses scene data from JSON text; unknown keys are ignored, bad values keep the defaults (logged).

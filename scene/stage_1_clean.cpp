@@ -1,16 +1,167 @@
-// Stage 1, cleaning (a stand-in until the clean stage is built): finishing shows the selector.
+// Stage 1, cleaning: the stage object with its progress reading, the screen with the progress bar, the
+// "all clean" banner, and the scraping tool over the shells with its painter, dust and sound.
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
+#include "engine/paint/change_counter.h"
+#include "engine/paint/hit_sources.h"
+#include "engine/paint/paint_brushes.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+#include "game/game_manager.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
+#include "stages/clean/clean_stage.h"
+#include "stages/clean/painter_amount.h"
+#include "stages/clean/raycast_normal.h"
 
 namespace scene {
+namespace {
+
+using eng::GameObject;
+
+// A plain (not pressable) panel.
+GameObject& Plate(eng::Scene& s, const std::string& name, GameObject* parent, const eng::RectDesc& rect, glm::vec4 color) {
+  GameObject& o = ui::Panel(s, name, parent, rect, color);
+  o.GetComponent<eng::UiImage>()->raycastTarget = false;
+  return o;
+}
+
+// The stage's screen: a title, the hint the tool shows, the finger marker and the progress bar, whose
+// fill grows from 100 to 1000 units wide from its left end.
+GameObject& BuildScreen(SceneContext& ctx, eng::UiImage*& fill, eng::RectTransform*& marker, GameObject*& hint) {
+  eng::Scene& s = ctx.scene;
+  GameObject& screen = ui::Canvas(s, "1 Clean Screen", &ctx.uiRoot, 0);
+  GameObject& banner = Plate(s, "Banner", &screen, ui::At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}), ui::kPanel);
+  ui::Label(s, "Title", &banner, "Scrape off the dirt", 32);
+  GameObject& hintPlate = Plate(s, "Hint", &screen, ui::At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.7f});
+  ui::Label(s, "Label", &hintPlate, "Hold and drag over the controller", 24);
+  hintPlate.SetActive(false);
+  hint = &hintPlate;
+
+  GameObject& bar = Plate(s, "Progress", &screen, ui::At({0.5f, 0}, {0, 56}, {1024, 44}), ui::kPanel);
+  GameObject& fillObj = Plate(s, "Fill", &bar, ui::At({0, 0.5f}, {12, 0}, {1000, 28}, {0, 0.5f}), ctx.data.clean.barColor);
+  fill = fillObj.GetComponent<eng::UiImage>();
+  fillObj.GetComponent<eng::RectTransform>()->SetWidth(stages::PainterAmount::kEmptyWidth);
+
+  GameObject& m = Plate(s, "Marker", &screen, ui::At({0, 0}, {640, 360}, {36, 36}), {1, 1, 1, 0.55f});
+  marker = m.GetComponent<eng::RectTransform>();
+  screen.SetActive(false);
+  return screen;
+}
+
+// The filler: a banner over the room while the decoration choice comes up.
+GameObject& BuildFiller(SceneContext& ctx) {
+  eng::Scene& s = ctx.scene;
+  GameObject& filler = ui::Canvas(s, "1 Clean Filler", &ctx.uiRoot, 5);
+  GameObject& banner = Plate(s, "Banner", &filler, ui::At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}), ui::kAccept);
+  ui::Label(s, "Title", &banner, "Sparkling clean!", 34, glm::vec4(1.0f));
+  filler.SetActive(false);
+  return filler;
+}
+
+// The scraping tool: the tool object (inactive until the stage is ready) holds the aim point and the
+// scrape sound; the visible scraper model carries the painter at its blade edge and the dust.
+stages::RaycastNormal& BuildTool(SceneContext& ctx, GameObject& stageObj, eng::RectTransform* marker, GameObject* hint) {
+  eng::Scene& s = ctx.scene;
+  const CleanStageData& d = ctx.data.clean;
+  GameObject& tool = s.CreateObject("Tool", &stageObj);
+  tool.transform().SetPosition(d.aimOrigin);
+  GameObject& aim = s.CreateObject("Aim", &tool);
+  aim.transform().SetLocalEulerAngles({90, 0, 0});  // forward straight down
+
+  GameObject& sound = s.CreateObject("Scrape Sound", &tool);
+  auto& scrape = sound.AddComponent<eng::AudioSource>();
+  scrape.loop = true;
+  if (ctx.services.audio) scrape.clip = ctx.services.audio->Load(ctx.services.assetRoot + "/assets/sounds/scrape.wav");
+
+  GameObject* model = s.Find("Tools/Scraper");
+  ENG_ASSERT(model != nullptr, "the clean stage needs the scraper model at Tools/Scraper");
+  // The model's origin is the blade's edge; the painter sits there and takes the dirt back to the
+  // clean plastic (white, tinted by the shell material) inside its sphere.
+  GameObject& painterObj = s.CreateObject("Painter", model);
+  auto& brush = painterObj.AddComponent<eng::SphereBrush>();
+  brush.radius = d.brushRadius;
+  brush.color = glm::vec4(1.0f);
+  brush.hardness = 1.0f;
+  brush.blend.mode = eng::PaintBlend::Replace;
+  auto& painter = painterObj.AddComponent<eng::NearbyHitSource>();
+  painter.brush = &brush;
+  painter.SetEnabled(false);
+
+  GameObject& dustObj = s.CreateObject("Dust", model);
+  dustObj.transform().SetLocalEulerAngles({180, 0, 0});  // the model faces into the surface; dust flies out
+  auto& dust = dustObj.AddComponent<eng::ParticleSystem>();
+  dust.startColor = d.dustColor;
+  dust.settings = eng::ParticleSettings{.emissionRate = 45.0f,
+                                        .lifetimeMin = 0.35f,
+                                        .lifetimeMax = 0.8f,
+                                        .speedMin = 0.3f,
+                                        .speedMax = 0.9f,
+                                        .spreadAngle = 70.0f,
+                                        .shapeRadius = 0.06f,
+                                        .gravityModifier = 0.25f,
+                                        .drag = 1.5f,
+                                        .sizeMin = 0.02f,
+                                        .sizeMax = 0.05f,
+                                        .sizeEnd = 1.6f,
+                                        .alphaEnd = 0.0f,
+                                        .maxParticles = 200};
+  dustObj.SetActive(false);
+
+  auto& rn = tool.AddComponent<stages::RaycastNormal>();
+  rn.toIgnore = ~(1u << uint32_t(d.shellLayer));
+  rn.cube = &model->transform();
+  rn.moveSpeed = d.moveSpeed;
+  rn.offsetValue = d.offset;
+  rn.raycastPoint = marker;
+  rn.sphere = &aim.transform();
+  rn.loop = hint;
+  rn.corner1 = d.corner1;
+  rn.corner2 = d.corner2;
+  rn.clmap = d.clamp;
+  rn.painter = &painter;
+  rn.particles = &dust;
+  rn.sensitivity = d.sensitivity;
+  rn.scrape = &scrape;
+  tool.SetActive(false);
+  return rn;
+}
+
+}  // namespace
 
 eng::GameObject& BuildCleanStage(SceneContext& ctx) {
-  return BuildPlaceholderStage(ctx, "1 Clean", "Scrape off the dirt", game::GameState::CleanController,
-                               [](SceneContext& c, eng::GameObject& screen) {
-                                 eng::GameObject& selector = c.selector;
-                                 ui::ButtonWithLabel(c.scene, "Done", &screen, ui::At({0.5f, 0}, {0, 90}, {280, 96}),
-                                                     "All clean!", ui::kAccept, [&selector] { selector.SetActive(true); });
-                               });
+  eng::Scene& s = ctx.scene;
+  game::GameManager& gm = ctx.gameManager;
+  GameObject& st = s.CreateObject("1 Clean", &ctx.stagesRoot);
+  auto& stage = st.AddComponent<stages::CleanStage>();
+  auto& amount = st.AddComponent<stages::PainterAmount>();
+  // Always active, so readings arrive during the opening motion too (the stage ignores them then).
+  auto& text = st.AddComponent<eng::ChangeCounterText>();
+
+  eng::UiImage* fill = nullptr;
+  eng::RectTransform* marker = nullptr;
+  GameObject* hint = nullptr;
+  GameObject& screen = BuildScreen(ctx, fill, marker, hint);
+  stages::RaycastNormal& tool = BuildTool(ctx, st, marker, hint);
+
+  // The tool's ray sees only the shells, so off the shell it waits at the aim point instead of diving to
+  // the counter below.
+  for (GameObject* shell : {gm.xBox, gm.playStation, gm.nSwitch}) {
+    ENG_ASSERT(shell != nullptr, "the clean stage is built after the controller shells");
+    shell->layer = ctx.data.clean.shellLayer;
+  }
+  text.counters = {gm.xBox->GetComponent<eng::ChangeCounter>()};
+  text.onChange = [&amount](const std::string& reading) { amount.OnChangeCounter(reading); };
+  amount.cleanStage = &stage;
+  amount.fillImage = fill;
+
+  stage.cleaner = &tool.gameObject();
+  stage.filler = &BuildFiller(ctx);
+  stage.canvas = &screen;
+  stage.selectionCanvas = &ctx.selector;
+  stage.changeText = &text;
+  return st;
 }
 
 }  // namespace scene

@@ -1,0 +1,154 @@
+#include "stages/clean/raycast_normal.h"
+
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/audio/audio.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/paint/hit_sources.h"
+#include "engine/render/camera.h"
+#include "engine/render/particle_system.h"
+#include "engine/ui/rect_transform.h"
+
+namespace stages {
+namespace {
+
+// Moves `from` toward `to` by at most `maxStep`, landing exactly on `to` rather than overshooting.
+glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep) {
+  const glm::vec3 d = to - from;
+  const float len = glm::length(d);
+  if (len <= maxStep || len == 0.0f) return to;
+  return from + d / len * maxStep;
+}
+
+}  // namespace
+
+void RaycastNormal::OnEnable() {
+  // The marker starts at the screen's centre, in whole pixels.
+  if (raycastPoint) {
+    glm::ivec2 screen{1280, 720};
+    if (const eng::Camera* cam = eng::Camera::Main(scene())) screen = cam->screenSize();
+    raycastPoint->SetAnchoredPosition({float(screen.x / 2), float(screen.y / 2)});
+  }
+  cubeHandle_ = cube ? cube->gameObject().handle() : eng::ObjectHandle{};
+  painterHandle_ = painter ? painter->gameObject().handle() : eng::ObjectHandle{};
+  if (cube) cube->gameObject().SetActive(true);
+  if (sphere) {
+    const glm::vec3 p = sphere->localPosition();
+    // The start depth is a third of the corners' sum, not their midpoint: the aim begins nearer the
+    // player's side of the rectangle.
+    sphere->SetLocalPosition({(corner1.x + corner2.x) * 0.5f, p.y, (corner1.y + corner2.y) / 3.0f});
+  } else {
+    eng::LogError("clean", "scraping tool '" + gameObject().Path() + "' has no aim point; it does nothing");
+  }
+  if (routine_) StopRoutine(routine_);  // enabled again without being deactivated in between
+  routine_ = StartRoutine(ToolToPos());
+  if (loop) loop->SetActive(true);
+}
+
+eng::Routine RaycastNormal::ToolToPos() {
+  controlling_ = false;
+  float timer = 0.0f;
+  do {
+    timer += float(scene().time().deltaTime);
+    co_await eng::NextFrame{};
+  } while (timer < kStartDelay);
+  controlling_ = true;
+}
+
+void RaycastNormal::OnUpdate() {
+  if (!controlling_ || !sphere) return;
+  const eng::Input& in = scene().input();
+  const float dt = float(scene().time().deltaTime);
+  const bool held = in.GetMouseButton(0);
+  if (painter) painter->SetEnabled(held);
+  if (!held) {
+    if (cube) cube->SetPosition(MoveTowards(cube->position(), sphere->position() + glm::vec3(0, 1, 0), moveSpeed * dt));
+    StopScrapeEffects();
+    return;
+  }
+  // A finger that lands somewhere new moves the pointer there in one jump; that is a touch, not a drag,
+  // so the frame it lands in moves nothing.
+  const bool landed = in.GetMouseButtonDown(0);
+  const float dy = landed ? 0.0f : in.GetAxis("Mouse Y") * sensitivity;
+  const float dx = landed ? 0.0f : in.GetAxis("Mouse X") * sensitivity;
+  if (raycastPoint) raycastPoint->SetAnchoredPosition(raycastPoint->anchoredPosition() + glm::vec2(dx, dy));
+  // The axes cross: vertical finger movement moves the aim along local x, horizontal along local -z,
+  // which is how the shell lies for the camera looking along +x.
+  const glm::vec3 lp = sphere->localPosition();
+  sphere->SetLocalPosition({lp.x + dy * dt, lp.y, lp.z - dx * dt});
+  Clamp();
+
+  hit_ = eng::Physics::Raycast(scene(), sphere->position(), sphere->forward(), eng::kInfiniteRay, ~toIgnore);
+  if (!hit_) {
+    StopScrapeEffects();
+    if (cube) cube->SetPosition(sphere->position());
+    return;
+  }
+  if (particles) {
+    if (!particles->isPlaying()) particles->Play();
+    particles->gameObject().SetActive(true);
+  }
+  if (scrape && !scrape->isPlaying()) scrape->Play();
+  if (!cube) return;
+  cube->gameObject().SetActive(true);
+  cube->SetPosition(MoveTowards(cube->position(), hit_->point + hit_->normal * offsetValue, moveSpeed * dt));
+  const glm::vec3 v = glm::normalize(hit_->point - cube->position() + glm::vec3(0.0001f, 0.0f, 0.0f));
+  lookRotation_ = glm::quatLookAtLH(v, glm::vec3(0, 1, 0)) * eng::EulerToQuat({0.0f, 0.0f, 90.0f});
+  cube->SetRotation(glm::slerp(cube->rotation(), lookRotation_, std::min(1.0f, moveSpeed * dt)));
+}
+
+void RaycastNormal::StopScrapeEffects() {
+  if (particles) {
+    particles->Stop();
+    particles->gameObject().SetActive(false);
+  }
+  if (scrape) scrape->Stop();
+}
+
+void RaycastNormal::Clamp() {
+  if (!sphere || !clmap) return;
+  glm::vec3 p = sphere->localPosition();
+  if (p.x > corner1.x) p.x = corner1.x;
+  if (p.z > corner1.y) p.z = corner1.y;
+  // Lower bounds last: with swapped corners the lower corner wins.
+  if (p.x < corner2.x) p.x = corner2.x;
+  if (p.z < corner2.y) p.z = corner2.y;
+  sphere->SetLocalPosition(p);
+}
+
+void RaycastNormal::OnDisable() {
+  // Through handles: when the scene is torn down the model (and the painter on it) may be gone already.
+  eng::GameObject* model = scene().Get(cubeHandle_);
+  eng::GameObject* painterObj = scene().Get(painterHandle_);
+  if (painter && painterObj && !painterObj->destroyed()) painter->SetEnabled(false);
+  if (cube && model && !model->destroyed()) model->SetActive(false);
+}
+
+void RaycastNormal::Disable(bool dis) {
+  if (!gameObject().activeSelf()) {
+    gameObject().SetActive(dis);
+    return;
+  }
+  if (!dis) StartRoutine(ToolToStart());
+}
+
+eng::Routine RaycastNormal::ToolToStart() {
+  controlling_ = false;
+  float timer = 0.0f;
+  if (cube) cube->SetEulerAngles({0.0f, 90.0f, 0.0f});
+  do {
+    co_await eng::NextFrame{};
+    timer += float(scene().time().deltaTime);
+  } while (timer < kStartDelay);
+  gameObject().SetActive(false);
+}
+
+}  // namespace stages

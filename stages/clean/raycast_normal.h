@@ -1,0 +1,80 @@
+#pragma once
+// The scraping tool. An invisible aim point hangs over the shell; while the finger is down its movement
+// slides the aim point sideways (inside a rectangle when clamping is on), a ray from the aim point along
+// its forward finds the surface, and the visible tool model travels to just off that surface, turns to
+// face it and its painter takes the dirt off. Finger up, the model hovers one unit above the aim point.
+// The clean stage shows the tool by activating this component's object and puts it away by hiding it.
+#include <cstdint>
+#include <optional>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec2.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/routine.h"
+#include "engine/physics/mesh_collider.h"
+
+namespace eng {
+class AudioSource;
+class GameObject;
+class HitSource;
+class ParticleSystem;
+class RectTransform;
+class Transform;
+}  // namespace eng
+
+namespace stages {
+
+class RaycastNormal : public eng::Component {
+ public:
+  // --- scene settings ---
+  uint32_t toIgnore = 0;               // layers the ray skips; it tests every other layer
+  eng::Transform* cube = nullptr;      // the visible tool model
+  float moveSpeed = 25.0f;             // world units per second the model may travel; also its turn rate
+  float offsetValue = 0.0f;            // distance kept from the surface along its normal
+  eng::RectTransform* raycastPoint = nullptr;  // on-screen marker following the finger's movement
+  eng::Transform* sphere = nullptr;    // the aim point: ray origin and (forward) direction; required
+  eng::GameObject* loop = nullptr;     // shown when the tool is enabled
+  glm::vec2 corner1{0.0f};             // aim rectangle (largest local x, largest local z)
+  glm::vec2 corner2{0.0f};             // aim rectangle (smallest local x, smallest local z)
+  bool clmap = false;                  // whether the aim rectangle is enforced
+  eng::HitSource* painter = nullptr;   // enabled exactly while the finger is down
+  eng::ParticleSystem* particles = nullptr;  // scrape dust
+  float sensitivity = 0.2f;            // multiplier on the finger's movement
+  eng::AudioSource* scrape = nullptr;  // the scrape sound
+
+  // On an inactive tool: becomes active when dis. On an active one: dis false puts it away
+  // (ToolToStart), dis true changes nothing.
+  void Disable(bool dis);
+  // Keeps the aim point's local x/z inside the corners when clmap is on; the lower corner wins when the
+  // corners are swapped.
+  void Clamp();
+
+  // False from enabling until the 0.5 s start-up has passed, and while being put away.
+  bool controlling() const { return controlling_; }
+  // The last surface the ray found while the finger was down.
+  const std::optional<eng::SceneRayHit>& hit() const { return hit_; }
+  const glm::quat& lookRotation() const { return lookRotation_; }
+
+  static constexpr float kStartDelay = 0.5f;
+
+ protected:
+  void OnEnable() override;
+  void OnUpdate() override;
+  void OnDisable() override;
+
+ private:
+  eng::Routine ToolToPos();
+  eng::Routine ToolToStart();
+  void StopScrapeEffects();
+
+  bool controlling_ = false;
+  std::optional<eng::SceneRayHit> hit_;
+  glm::quat lookRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  eng::RoutineHandle routine_{};
+  eng::ObjectHandle cubeHandle_{};
+  eng::ObjectHandle painterHandle_{};
+};
+
+}  // namespace stages

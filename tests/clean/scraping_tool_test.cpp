@@ -1,0 +1,160 @@
+// The scraping tool in the real game, driven through pointer input: its start-up delay, what the finger
+// does over the shell and off it, the aim rectangle, and putting the tool away.
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "engine/audio/audio.h"
+#include "engine/render/particle_system.h"
+#include "tests/clean/clean_fixture.h"
+
+namespace {
+
+using game::Controller;
+
+float Angle(const glm::quat& a, const glm::quat& b) { return std::fabs(glm::dot(a, b)); }
+
+class ScrapingToolTest : public CleanTest {
+ protected:
+  // A finger placed at the screen's centre and held down for one frame.
+  void PlaceFinger() {
+    px_ = 640;
+    py_ = 360;
+    Pointer("move", px_, py_);
+    Step(1);
+    Down();
+  }
+};
+
+TEST_F(ScrapingToolTest, InputDoesNothingForHalfASecondAfterTheToolAppears) {
+  EnterClean(Controller::XBox, /*ready=*/false);
+  eng::GameObject& toolObj = Obj("Stages/1 Clean/Tool");
+  while (!toolObj.activeSelf()) Step(1);
+  const glm::vec3 aim = tool().sphere->position(), model = tool().cube->position();
+  PlaceFinger();
+  Drag(0, 10, 22);  // to about 0.4 s after the tool appeared
+  EXPECT_FALSE(tool().controlling());
+  EXPECT_FALSE(tool().painter->enabled());
+  EXPECT_EQ(tool().sphere->position(), aim);
+  EXPECT_EQ(tool().cube->position(), model);
+  Drag(0, 10, 10);  // past 0.5 s
+  EXPECT_TRUE(tool().controlling());
+  EXPECT_TRUE(tool().painter->enabled());
+  EXPECT_GT(tool().sphere->position().x, aim.x) << "finger up the screen moves the aim along +x";
+}
+
+TEST_F(ScrapingToolTest, OverTheShellTheToolFollowsTheSurfaceAndReleaseStopsItInTheSameFrame) {
+  EnterClean(Controller::XBox);
+  PlaceFinger();
+  Drag(-6, 0, 12);  // finger to the left: aim along +z
+  Drag(0, 0, 12);   // then held still
+  stages::RaycastNormal& t = tool();
+  ASSERT_TRUE(t.hit().has_value());
+  const glm::vec3 rest = t.hit()->point + t.hit()->normal * t.offsetValue;
+  EXPECT_LT(glm::distance(t.cube->position(), rest), 1e-4f) << "just off the surface";
+  EXPECT_LT(counter().UnchangedPercent(), 100) << "the painter takes dirt off";
+  EXPECT_TRUE(t.particles->isPlaying());
+  EXPECT_TRUE(t.particles->gameObject().activeSelf());
+  EXPECT_TRUE(t.scrape->isPlaying());
+  EXPECT_GT(Angle(t.cube->rotation(), t.lookRotation()), 0.999f) << "turned to face the surface";
+
+  const glm::quat turned = t.cube->rotation();
+  const glm::vec3 before = t.cube->position();
+  const int fired = t.painter->fired();
+  Up();
+  EXPECT_FALSE(t.painter->enabled());
+  EXPECT_EQ(t.painter->fired(), fired) << "no paint in the frame of the release";
+  EXPECT_FALSE(t.particles->isPlaying());
+  EXPECT_FALSE(t.particles->gameObject().activeSelf());
+  EXPECT_FALSE(t.scrape->isPlaying());
+  const glm::vec3 hover = t.sphere->position() + glm::vec3(0, 1, 0);
+  EXPECT_NEAR(glm::distance(t.cube->position(), before), t.moveSpeed * float(kDt), 1e-4f) << "at moveSpeed";
+  Step(10);
+  EXPECT_LT(glm::distance(t.cube->position(), hover), 1e-5f) << "one unit above the aim point";
+  EXPECT_GT(Angle(t.cube->rotation(), turned), 0.99999f) << "keeps its last rotation";
+}
+
+TEST_F(ScrapingToolTest, OffTheShellTheToolSitsAtTheAimPointWithThePainterStillOn) {
+  EnterClean(Controller::XBox);
+  stages::RaycastNormal& t = tool();
+  t.clmap = false;
+  PlaceFinger();
+  Drag(0, 12, 60);  // 2.4 units along +x: well past the shell
+  EXPECT_FALSE(t.hit().has_value());
+  EXPECT_EQ(t.cube->position(), t.sphere->position());
+  EXPECT_TRUE(t.painter->enabled());
+  EXPECT_FALSE(t.particles->gameObject().activeSelf());
+  EXPECT_FALSE(t.scrape->isPlaying());
+  EXPECT_GT(t.sphere->localPosition().x, t.corner1.x + 1.0f) << "without clamping the aim goes anywhere";
+}
+
+TEST_F(ScrapingToolTest, TheAimRectangleHoldsTheAimAndSwappedCornersLeaveItAtTheLowerCorner) {
+  EnterClean(Controller::XBox);
+  stages::RaycastNormal& t = tool();
+  PlaceFinger();
+  Drag(0, 12, 60);
+  EXPECT_FLOAT_EQ(t.sphere->localPosition().x, t.corner1.x);
+  Drag(12, 0, 60);  // finger right: aim along -z
+  EXPECT_FLOAT_EQ(t.sphere->localPosition().z, t.corner2.y);
+  Up();
+
+  const float y = t.sphere->localPosition().y;
+  t.corner1 = {-0.5f, -0.25f};
+  t.corner2 = {0.5f, 0.25f};
+  t.sphere->SetLocalPosition({0.9f, y, -0.9f});
+  t.Clamp();
+  EXPECT_EQ(t.sphere->localPosition(), glm::vec3(0.5f, y, 0.25f));
+  t.clmap = false;
+  t.sphere->SetLocalPosition({3.0f, y, -3.0f});
+  t.Clamp();
+  EXPECT_EQ(t.sphere->localPosition(), glm::vec3(3.0f, y, -3.0f));
+}
+
+TEST_F(ScrapingToolTest, TheAimStartsAtTheCornersMidpointInXAndAThirdOfTheirSumInZ) {
+  EnterClean(Controller::XBox);
+  stages::RaycastNormal& t = tool();
+  const glm::vec3 p = t.sphere->localPosition();
+  EXPECT_FLOAT_EQ(p.x, (t.corner1.x + t.corner2.x) * 0.5f);
+  EXPECT_FLOAT_EQ(p.z, (t.corner1.y + t.corner2.y) / 3.0f);
+  eng::GameObject& obj = t.gameObject();
+  obj.SetActive(false);
+  t.corner1 = {0.6f, 0.4f};
+  t.corner2 = {-0.6f, -0.4f};
+  obj.SetActive(true);
+  EXPECT_FLOAT_EQ(t.sphere->localPosition().x, 0.0f);
+  EXPECT_FLOAT_EQ(t.sphere->localPosition().z, 0.0f);
+}
+
+TEST_F(ScrapingToolTest, DisableFalsePutsTheToolAwayHalfASecondLaterAndDisableTrueOnlyWakesAnInactiveOne) {
+  EnterClean(Controller::XBox);
+  stages::RaycastNormal& t = tool();
+  eng::GameObject& obj = t.gameObject();
+  t.Disable(true);
+  EXPECT_TRUE(obj.activeSelf());
+  EXPECT_TRUE(t.controlling()) << "Disable(true) on an active tool changes nothing";
+
+  PlaceFinger();
+  t.Disable(false);
+  const glm::vec3 e = t.cube->eulerAngles();
+  EXPECT_NEAR(e.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(e.y, 90.0f, 1e-3f);
+  EXPECT_NEAR(e.z, 0.0f, 1e-3f);
+  const glm::vec3 held = t.cube->position();
+  Drag(0, 10, 27);  // 0.45 s
+  EXPECT_TRUE(obj.activeSelf());
+  EXPECT_FALSE(t.controlling());
+  EXPECT_EQ(t.cube->position(), held) << "does not move while being put away";
+  Drag(0, 10, 4);
+  EXPECT_FALSE(obj.activeSelf());
+  EXPECT_FALSE(t.painter->enabled());
+  EXPECT_FALSE(Obj("Tools/Scraper").activeSelf());
+  Up();
+
+  t.Disable(false);
+  EXPECT_FALSE(obj.activeSelf());
+  t.Disable(true);
+  EXPECT_TRUE(obj.activeSelf());
+  EXPECT_TRUE(Obj("Tools/Scraper").activeSelf());
+}
+
+}  // namespace
