@@ -29,11 +29,12 @@ struct Decoration {
   int stage;
   const char* choice;
   const char* name;
+  const char* file;  // screenshot name
 };
-const Decoration kDecorations[] = {{2, "Colour dip", "colour dip"},
-                                   {3, "Pattern dip", "pattern dip"},
-                                   {4, "Spray", "spray"},
-                                   {5, "Stickers", "stickers"}};
+const Decoration kDecorations[] = {{2, "Colour dip", "colour dip", "colour_dip"},
+                                   {3, "Pattern dip", "pattern dip", "pattern_dip"},
+                                   {4, "Spray", "spray", "spray"},
+                                   {5, "Stickers", "stickers", "stickers"}};
 const char* kStageNames[] = {"0 Character", "1 Clean", "2 Colour Dip", "3 Texture Dip", "4 Spray", "5 Stickers", "6 Buttons"};
 
 // Waits longer than this (game time) sleep a little per frame: content is decoded on a worker thread
@@ -198,8 +199,7 @@ void AutoPlayer::ServeCustomer(int n) {
   WaitFor("stage 1 to begin after accepting", [&] { return StageIndex() == 1; });
   customer_["model"] = game::ControllerName(gm->controller);
 
-  Seconds(1.0);  // the camera's flight to the bench
-  Shot(tag + "1_clean");
+  tag_ = tag;
   Clean();
   Shot(tag + "selector");
 
@@ -208,7 +208,7 @@ void AutoPlayer::ServeCustomer(int n) {
   WaitPress(std::string("UI/Stage Selector/Card/") + deco.choice);
   WaitFor(std::string("stage ") + std::to_string(deco.stage) + " to begin", [&] { return StageIndex() == deco.stage; });
   Seconds(1.0);
-  Shot(tag + std::to_string(deco.stage) + "_" + std::string(kStageNames[deco.stage]).substr(2));
+  Shot(tag + std::to_string(deco.stage) + "_" + deco.file);
   switch (deco.stage) {
     case 2: ColourDip(n); break;
     case 3: PatternDip(n); break;
@@ -218,36 +218,69 @@ void AutoPlayer::ServeCustomer(int n) {
   Buttons(n);
 }
 
+void AutoPlayer::FingerMove(glm::vec2 delta) {
+  // Only the finger's movement steers the scraper, so a finger near the screen's edge is lifted and put
+  // down again in the middle, as a player would.
+  eng::Input& in = game_.scene().input();
+  const glm::vec2 next = finger_ + delta;
+  if (next.x < 20 || next.x > 1260 || next.y < 20 || next.y > 700) {
+    in.FeedMouseButton(0, false);
+    Step();
+    finger_ = {640, 360};
+    in.FeedPointerMove(finger_.x, finger_.y);
+    Step();
+    in.FeedMouseButton(0, true);
+    Step();
+  }
+  finger_ += delta;
+  in.FeedPointerMove(finger_.x, finger_.y);
+  Step();
+}
+
 void AutoPlayer::Clean() {
-  // The stand-in cleaning stage has a done button; the real one is scraped until the selector shows.
   eng::GameObject* selector = game_.scene().Find("UI/Stage Selector");
   if (!selector) throw Stuck{"no decoration selector at 'UI/Stage Selector'"};
+  // A stand-in cleaning stage has a done button.
   const std::string standIn = "UI/1 Clean Screen/Done";
-  const double start = game_.scene().time().time;
-  for (int pass = 0; !selector->activeInHierarchy(); ++pass) {
-    if (game_.scene().time().time - start > desc_.stageTimeout) throw Stuck{"the shell to come clean (scraping)"};
-    if (Pressable(standIn)) {
-      Press(standIn);
-      continue;
-    }
-    eng::Transform* shell = game::GameManager::instance->GetCurrentControllerTransform();
-    eng::Camera* cam = eng::Camera::Main(game_.scene());
-    if (!shell || !cam) {
-      Step();
-      continue;
-    }
-    // Comb the shell's top from one side to the other, a little further along with each pass.
-    const glm::vec3 c = shell->position();
-    std::vector<glm::vec2> path;
-    const float dz = -0.45f + 0.9f * float(pass % 10) / 9.0f;
-    for (int i = 0; i <= 40; ++i) {
-      const float t = float(i) / 40.0f;
-      const float dx = (pass % 2 ? 0.9f - 1.8f * t : -0.9f + 1.8f * t);
-      const glm::vec3 sp = cam->WorldToScreenPoint(c + glm::vec3(dx, 0.25f, dz + 0.1f * std::sin(t * 12.0f)));
-      path.push_back({sp.x, sp.y});
-    }
-    Drag(path);
+  if (game_.scene().Find(standIn)) {
+    WaitPress(standIn);
+    WaitFor("the decoration selector to open", [&] { return selector->activeInHierarchy(); });
+    Seconds(0.5);
+    return;
   }
+  // The scraper comes out after the shell's opening motion and takes input a moment later.
+  eng::GameObject* tool = game_.scene().Find("Stages/1 Clean/Tool");
+  if (!tool) throw Stuck{"no scraping tool at 'Stages/1 Clean/Tool'"};
+  WaitFor("the scraping tool to come out", [&] { return tool->activeInHierarchy(); });
+  Seconds(0.6);
+  Shot(tag_ + "1_clean");
+  eng::Input& in = game_.scene().input();
+  finger_ = {640, 360};
+  in.FeedPointerMove(finger_.x, finger_.y);
+  Step();
+  in.FeedMouseButton(0, true);
+  Step();
+  // Up the screen moves the aim away from the camera, right moves it to the camera's right; the aim is
+  // held inside the shell's rectangle, so a long drag first puts it in a corner. Then rows, a brush
+  // width apart, each pass half a row further along, until the shell is clean.
+  const double start = game_.scene().time().time;
+  auto scraping = [&] { return tool->activeInHierarchy() && !selector->activeInHierarchy(); };
+  for (int i = 0; i < 90 && scraping(); ++i) FingerMove({-12.0f, -12.0f});
+  for (int pass = 0; scraping(); ++pass) {
+    if (game_.scene().time().time - start > desc_.stageTimeout) throw Stuck{"the shell to come clean (scraping)"};
+    if (pass > 0) {
+      for (int i = 0; i < 90 && scraping(); ++i) FingerMove({-12.0f, 0.0f});
+      for (int i = 0; i < 2 && scraping(); ++i) FingerMove({12.0f, 0.0f});
+    }
+    for (int row = 0; row < 16 && scraping(); ++row) {
+      const float dir = row % 2 ? -12.0f : 12.0f;
+      for (int i = 0; i < 70 && scraping(); ++i) FingerMove({0.0f, dir});
+      for (int i = 0; i < 4 && scraping(); ++i) FingerMove({12.0f, 0.0f});
+    }
+  }
+  in.FeedMouseButton(0, false);
+  Step();
+  WaitFor("the decoration selector to open after cleaning", [&] { return selector->activeInHierarchy(); });
   Seconds(0.5);  // the selector's entrance
 }
 

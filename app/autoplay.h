@@ -52,6 +52,7 @@ class AutoPlayer {
 
   void ServeCustomer(int n);
   void Clean();
+  void FingerMove(glm::vec2 delta);
   void ColourDip(int n);
   void PatternDip(int n);
   void Buttons(int n);
@@ -65,6 +66,8 @@ class AutoPlayer {
   std::vector<double> stageSeconds_;
   nlohmann::ordered_json customer_;  // the record of the customer being served
   std::vector<std::string> shots_;
+  std::string tag_;                  // screenshot prefix of the customer being served
+  glm::vec2 finger_{640.0f, 360.0f};  // where the pointer is held while scraping
 };
 
 // `workshop --autoplay N`: makes the game (headless, or offscreen when screenshots are asked for and no

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game (release) and runs it: in a window when there is a display, otherwise a driven
-# demo without a display. Extra arguments go to the program.
+# autoplay demo without a display (screenshots of every stage). Extra arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,6 +13,9 @@ fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$bin" --window
 fi
-echo "run: no display found; running a short driven demo headless instead" >&2
-printf '%s\n' '{"cmd":"state"}' '{"cmd":"step","seconds":1.5}' '{"cmd":"state"}' '{"cmd":"quit"}' |
-  "$bin" --drive --data-dir "${TMPDIR:-/tmp}/controller-workshop-demo"
+shots="${TMPDIR:-/tmp}/controller-workshop-shots"
+echo "run: no display found; the built-in player serves three customers offscreen instead" >&2
+status=0
+"$bin" --offscreen --autoplay 3 --shots "$shots" --data-dir "${TMPDIR:-/tmp}/controller-workshop-demo" || status=$?
+echo "run: screenshots of every stage and finished controller are in $shots" >&2
+exit "$status"
