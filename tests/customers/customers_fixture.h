@@ -1,13 +1,17 @@
 #pragma once
-// The real workshop scene, headless on a fixed frame time, with the painting kit's world and the
-// interface (so controls are pressed through the real input path), and handles on the customer queue,
-// the character stage and the camera.
+// The real workshop scene as the program builds it, headless on a fixed frame time (the painting kit's
+// world, the interface and the catalogue included, so controls are pressed through the real input
+// path), and handles on the customer queue, the character stage and the camera.
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "app/game_app.h"
 #include "customers/character_queue.h"
 #include "customers/character_stage.h"
 #include "engine/core/scene.h"
@@ -22,13 +26,16 @@ class CustomersTest : public ::testing::Test {
   static constexpr double kDt = 1.0 / 60.0;
 
   void SetUp() override {
-    scene_ = std::make_unique<eng::Scene>(1);
-    eng::Settings* s = settings_.get();
-    paint_ = std::make_unique<eng::PaintWorld>(*scene_, eng::PaintWorldDesc{.settings = s, .encoderThread = false});
-    ui_ = std::make_unique<eng::UiSystem>(*scene_, eng::UiSystemDesc{.fontFolder = std::string(WORKSHOP_SOURCE_DIR) +
-                                                                                   "/assets/fonts"});
-    scene_->AddPhaseHook(eng::FramePhase::AfterDestroy, [s] { s->EndFrame(); });
-    scene::BuildWorkshop(*scene_, {.settings = s, .audio = nullptr, .assetRoot = WORKSHOP_SOURCE_DIR});
+    dir_ = ::testing::TempDir() + "customers_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir_);
+    app::Options o;
+    o.drive = true;
+    o.display = app::DisplayMode::Headless;
+    o.dataDir = dir_;
+    game_ = std::make_unique<app::GameApp>(o);
+    scene_ = &game_->scene();
+    ui_ = &game_->ui();
     queue = scene_->Find("Customers")->GetComponent<customers::CharacterQueue>();
     stage = scene_->Find("Stages/0 Character")->GetComponent<customers::CharacterStage>();
     gm = game::GameManager::instance;
@@ -38,10 +45,8 @@ class CustomersTest : public ::testing::Test {
     ASSERT_NE(gm, nullptr);
   }
   void TearDown() override {
-    // The engine's worlds go before the scene they serve (the paint world unregisters from it).
-    ui_.reset();
-    paint_.reset();
-    scene_.reset();
+    game_.reset();
+    std::filesystem::remove_all(dir_);
   }
 
   void Frames(int n) {
@@ -77,10 +82,10 @@ class CustomersTest : public ::testing::Test {
   eng::Transform* camera = nullptr;
 
  private:
-  std::unique_ptr<eng::Settings> settings_ = eng::Settings::InMemory();
-  std::unique_ptr<eng::Scene> scene_;
-  std::unique_ptr<eng::PaintWorld> paint_;
-  std::unique_ptr<eng::UiSystem> ui_;
+  std::string dir_;
+  std::unique_ptr<app::GameApp> game_;  // the workshop as the program builds it, headless
+  eng::Scene* scene_ = nullptr;
+  eng::UiSystem* ui_ = nullptr;
 };
 
 // Angles compare on the circle: 359.9 is near 0.
