@@ -76,8 +76,10 @@ void Input::Apply(const Event& e) {
           it->phase = e.touchAction == TouchAction::Up ? TouchPhase::Ended : TouchPhase::Canceled;
         }
       }
-      // The first finger drives the primary pointer, as a mouse would.
+      // The first finger drives the primary pointer, as a mouse would. A finger landing is not a
+      // movement: the pointer jumps there without adding to this frame's "Mouse X"/"Mouse Y".
       if (primary) {
+        if (e.touchAction == TouchAction::Down) framePointerStart_ += e.pos - pointer_;
         pointer_ = e.pos;
         if (e.touchAction == TouchAction::Down) SetButton(0, true);
         if (e.touchAction == TouchAction::Up || e.touchAction == TouchAction::Cancel) {

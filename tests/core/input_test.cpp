@@ -39,6 +39,12 @@ TEST(InputTest, TheFirstTouchDrivesThePrimaryPointer) {
   EXPECT_EQ(in.touches()[0].phase, eng::TouchPhase::Began);
   EXPECT_TRUE(in.GetMouseButtonDown(0));
   EXPECT_EQ(in.mousePosition(), glm::vec2(10, 20));
+  EXPECT_EQ(in.GetAxis("Mouse X"), 0.0f) << "a finger landing is a jump, not a drag";
+  in.FeedTouch(7, eng::Input::TouchAction::Move, 30, 20);
+  in.BeginFrame();
+  EXPECT_FLOAT_EQ(in.GetAxis("Mouse X"), 2.0f);
+  in.FeedTouch(7, eng::Input::TouchAction::Move, 10, 20);
+  in.BeginFrame();
   in.FeedTouch(8, eng::Input::TouchAction::Move, 310, 25);
   in.BeginFrame();
   EXPECT_EQ(in.touches()[1].phase, eng::TouchPhase::Moved);
