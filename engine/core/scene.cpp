@@ -37,11 +37,8 @@ GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
                                              ObjectHandle{index, slot.generation});
   GameObject& obj = *slot.object;
   ++objectCount_;
-  if (parent) {
-    obj.transform().SetParent(&parent->transform(), false);
-  } else {
-    roots_.push_back(&obj);
-  }
+  roots_.push_back(&obj);
+  if (parent) obj.transform().SetParent(&parent->transform(), false);
   return obj;
 }
 
@@ -166,6 +163,15 @@ void Scene::MakeDead(Component& c) {
   }
   addLive_.erase(std::remove(addLive_.begin(), addLive_.end(), &c), addLive_.end());
   c.OnDisable();
+}
+
+void Scene::Reparented(GameObject& object, bool wasRoot, bool isRoot) {
+  if (wasRoot == isRoot) return;
+  if (wasRoot) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
+  } else {
+    roots_.push_back(&object);
+  }
 }
 
 void Scene::InsertLive(Component& c) {

@@ -89,6 +89,7 @@ class Scene {
  private:
   friend class GameObject;
   friend class Component;
+  friend class Transform;
 
   struct Slot {
     std::unique_ptr<GameObject> object;
@@ -108,6 +109,7 @@ class Scene {
   void DestroyNow(GameObject& object);
   void FreeTree(GameObject& object);
   void CompactLive();
+  void Reparented(GameObject& object, bool wasRoot, bool isRoot);
   void InsertLive(Component& c);
   void MergeAdded();
 

@@ -6,7 +6,9 @@
 #include <glm/gtc/matrix_inverse.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/core/scene.h"
 
 namespace eng {
 
@@ -115,9 +117,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   const glm::vec3 wp = position();
   const glm::quat wr = rotation();
   const glm::vec3 ws = lossyScale();
+  const bool wasRoot = parent_ == nullptr;
   Detach();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  // The scene keeps the list of root objects: an object that gains or loses a parent moves in or out.
+  owner_->scene().Reparented(*owner_, wasRoot, parent_ == nullptr);
   if (worldPositionStays) {
     if (parent_) {
       localPosition_ = glm::vec3(parent_->worldToLocal() * glm::vec4(wp, 1.0f));

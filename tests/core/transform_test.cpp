@@ -57,8 +57,13 @@ TEST_F(SceneTest, ReparentingKeepsTheWorldPlacementAndHierarchyComposes) {
   p.transform().SetPosition({0, 0, 0});
   ExpectNear(c.transform().position(), {0, 0, 4}, "child follows its parent");
 
+  EXPECT_EQ(scene.roots().size(), 1u) << "a re-parented object leaves the root list";
+  EXPECT_EQ(scene.Find("P/C"), &c);
+  EXPECT_EQ(scene.Find("C"), nullptr);
+
   c.transform().SetParent(nullptr, false);
   ExpectNear(c.transform().position(), {-2, 0, 0}, "local values kept when asked");
   EXPECT_EQ(c.transform().parent(), nullptr);
   EXPECT_EQ(scene.roots().size(), 2u);
+  EXPECT_EQ(scene.Find("C"), &c) << "an object that loses its parent is found from the root again";
 }
