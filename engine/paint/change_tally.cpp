@@ -149,13 +149,21 @@ void ChangeTally::Update(const Image& current, std::span<const TexelRun> runs) {
     ENG_ASSERT(size_t(run.start) + run.count <= state_.size(), "ChangeTally: a run lies outside the image");
     uint32_t i = run.start;
     const uint32_t end = run.start + run.count;
+    // The last group of a run may end at the run's end and overlap the one before: a texel whose state
+    // already matches the image re-evaluates to the same state and adds nothing to the count.
 #if defined(TALLY_HAS_AVX2)
-    if (avx2) {
+    if (avx2 && run.count >= 32) {
       for (; i + 32 <= end; i += 32) UpdateThirtyTwo(cur + i, ref + i, uint8_t(t), state + i, &delta);
+      if (i != end) UpdateThirtyTwo(cur + end - 32, ref + end - 32, uint8_t(t), state + end - 32, &delta);
+      continue;
     }
 #endif
 #if defined(__SSE2__)
-    for (; i + 16 <= end; i += 16) UpdateSixteen(cur + i, ref + i, threshold, state + i, &delta);
+    if (run.count >= 16) {
+      for (; i + 16 <= end; i += 16) UpdateSixteen(cur + i, ref + i, threshold, state + i, &delta);
+      if (i != end) UpdateSixteen(cur + end - 16, ref + end - 16, threshold, state + end - 16, &delta);
+      continue;
+    }
 #endif
     for (; i < end; ++i) UpdateTexel(cur[i], ref[i], t, state + i, &delta);
   }

@@ -153,11 +153,11 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
 
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 #define PAINT_HAS_AVX2 1
-#define PAINT_AVX2 __attribute__((target("avx2")))
+#define PAINT_AVX2 __attribute__((target("avx2,popcnt")))
 
 // Whether this CPU runs AVX2; checked once.
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
   return has;
 }
 
@@ -198,11 +198,13 @@ PAINT_AVX2 inline __m256i Load8(const Rgba8* from, bool masked, __m256i valid) {
 // Blends one group of eight texels starting at px + k, given their values before the stamp. Lanes
 // below `first` were blended by the group before (the last group of a run overlaps it so that it never
 // reaches past the run): they are written again with the same value and not counted. With `masked`,
-// only the lanes of valid exist; end is the run's end. Returns the number of texels changed.
+// only the lanes of valid exist; end is the run's end. Returns the texels changed, bit j for px + k + j
+// (kept as a mask rather than a count and a range: a running min/max per group is a serial chain the
+// blend would wait on).
 template <PaintBlend kMode>
-PAINT_AVX2 inline int DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes, const Rgba8* decal, const Rgba8* source,
-                                  bool masked, __m256i valid, int end, const DecalConsts8& c, const DecalRunParams& p,
-                                  ChangedRange* range) {
+PAINT_AVX2 inline unsigned DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes, const Rgba8* decal,
+                                       const Rgba8* source, bool masked, __m256i valid, int end, const DecalConsts8& c,
+                                       const DecalRunParams& p) {
   const __m256i rawBytes = decal ? Load8(decal + k, masked, valid) : c.white;
   if constexpr (kMode != PaintBlend::Replace) {
     // Eight fully transparent decal texels paint nothing (strength 0): the see-through parts of a
@@ -212,13 +214,11 @@ PAINT_AVX2 inline int DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes,
   if constexpr (kMode == PaintBlend::AlphaBlend) {
     // A texel that is not opaque takes the float "over" path.
     if (!_mm256_testc_si256(_mm256_or_si256(dstBytes, _mm256_andnot_si256(valid, c.alphaBytes)), c.alphaBytes)) {
-      int changed = 0;
+      unsigned bits = 0;
       for (int j = k + first; j < end; ++j) {
-        const int one = DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p);
-        if (one) range->Add(j);
-        changed += one;
+        bits |= unsigned(DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p)) << (j - k);
       }
-      return changed;
+      return bits;
     }
   }
   const Lanes8 d = Widen8(dstBytes), raw = Widen8(rawBytes);
@@ -262,14 +262,33 @@ PAINT_AVX2 inline int DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes,
   } else {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(px + k), outBytes);
   }
-  // Texels that changed, one bit each, counted by table (no popcount in the baseline instruction set).
-  static constexpr int8_t kBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
   const unsigned same = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(outBytes, dstBytes))));
   const unsigned counted = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(valid))) & (0xFFu << first);
-  const unsigned changedBits = ~same & counted;
-  range->AddBits(k, changedBits);
-  return kBits[changedBits & 15] + kBits[(changedBits >> 4) & 15];
+  return ~same & counted;
 }
+
+// The changed texels of a run as a bit mask over a window of 64 texels from base; moved on (and its
+// bits added to the count and the range) when a group would reach past the window.
+struct ChangedMask {
+  uint64_t bits = 0;
+  int base = 0;
+  int count = 0;
+  ChangedRange* range;
+  PAINT_AVX2 void Add(int k, unsigned groupBits) {
+    if (k - base + 8 > 64) {
+      Flush();
+      base = k;
+    }
+    bits |= uint64_t(groupBits) << (k - base);
+  }
+  PAINT_AVX2 void Flush() {
+    if (!bits) return;
+    count += __builtin_popcountll(bits);
+    range->Add(base + __builtin_ctzll(bits));
+    range->Add(base + 63 - __builtin_clzll(bits));
+    bits = 0;
+  }
+};
 
 template <PaintBlend kMode>
 PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
@@ -294,23 +313,27 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
     const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     const __m256i before = Load8(px, true, valid);
     if (keep) _mm256_maskstore_epi32(reinterpret_cast<int*>(keep), valid, before);
-    return DecalGroup8<kMode>(px, 0, 0, before, decal, source, true, valid, n, c, p, range);
+    ChangedMask mask{.range = range};
+    mask.Add(0, DecalGroup8<kMode>(px, 0, 0, before, decal, source, true, valid, n, c, p));
+    mask.Flush();
+    return mask.count;
   }
   // The last group ends at the run's end, overlapping the one before when n is not a multiple of 8:
   // its texels as they were before the stamp are read first.
   const int fullEnd = n & ~7;
   const __m256i lastBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + n - 8));
   if (keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + n - 8), lastBefore);
-  int changed = 0;
+  ChangedMask mask{.range = range};
   for (int k = 0; k < fullEnd; k += 8) {
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + k));
     if (keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + k), before);
-    changed += DecalGroup8<kMode>(px, k, 0, before, decal, source, false, c.white, k + 8, c, p, range);
+    mask.Add(k, DecalGroup8<kMode>(px, k, 0, before, decal, source, false, c.white, k + 8, c, p));
   }
   if (fullEnd != n) {
-    changed += DecalGroup8<kMode>(px, n - 8, 8 - (n - fullEnd), lastBefore, decal, source, false, c.white, n, c, p, range);
+    mask.Add(n - 8, DecalGroup8<kMode>(px, n - 8, 8 - (n - fullEnd), lastBefore, decal, source, false, c.white, n, c, p));
   }
-  return changed;
+  mask.Flush();
+  return mask.count;
 }
 
 // Eight texels per step, with the texture read by one gather instruction.
