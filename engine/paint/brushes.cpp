@@ -370,13 +370,13 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
     boxTest.half[c] = half[c];
     boxTest.facing[c] = facing[c];
   }
-  const TexelMap::SpanColumns& columns = target.map->spanColumns();
-  const TexelSpan* spans = target.map->spans().data();
   std::vector<uint32_t> near;
+  std::vector<texelblend::ClippedRun> clipped;
   std::vector<RunJob> jobs;
   // Per-run scratch: a run is at most TexelMap::kMaxSpan texels.
   alignas(16) Rgba8 gathered[TexelMap::kMaxSpan];
   alignas(16) Rgba8 sourceScratch[TexelMap::kMaxSpan];
+  const TexelSpan* spans = target.map->spans().data();
 
   WithMode(blendMode, [&](auto modeTag) {
     constexpr PaintBlend kMode = decltype(modeTag)::value;
@@ -386,47 +386,22 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
           std::fabs(lc.z) > half.z + cellReach) {
         return;
       }
-      // Runs facing away, or wholly beyond one face of the box, are dropped eight at a time first.
+      // First the cell's runs clipped to the box, eight at a time where the CPU allows (runs facing
+      // away or wholly beyond one face drop out first)...
       const uint32_t first = uint32_t(begin - spans), last = uint32_t(end - spans);
-      if (near.size() < last - first) near.resize(last - first);
-      const int nearCount = texelblend::RunsNearBox(columns, first, last, boxTest, near.data());
-      // First the cell's runs clipped to the box...
+      if (near.size() < last - first) {
+        near.resize(last - first);
+        clipped.resize(last - first);
+      }
+      const int clippedCount = texelblend::ClipRunsToBox(*target.map, first, last, boxTest, near.data(), clipped.data());
       jobs.clear();
-      for (int r = 0; r < nearCount; ++r) {
-        const TexelSpan* s = spans + near[size_t(r)];
-        // Box coordinates are affine along the run: clip the run against the box's three slabs.
-        const glm::vec3 l0 = M * s->p0 + m0;
-        const glm::vec3 dl = s->count > 1 ? M * s->dp : glm::vec3(0.0f);
-        float kLo = 0.0f, kHi = float(s->count - 1);
-        for (int ax = 0; ax < 3 && kLo <= kHi; ++ax) {
-          if (std::fabs(dl[ax]) < 1e-12f) {
-            if (std::fabs(l0[ax]) > half[ax]) kHi = -1.0f;
-            continue;
-          }
-          // One division per axis: the ends are checked exactly below, so a last-bit difference in
-          // the solved interval changes nothing.
-          const float inv = 1.0f / dl[ax];
-          const float t1 = (-half[ax] - l0[ax]) * inv, t2 = (half[ax] - l0[ax]) * inv;
-          kLo = std::max(kLo, std::min(t1, t2));
-          kHi = std::min(kHi, std::max(t1, t2));
-        }
-        if (!(kLo <= kHi)) continue;
-        // One texel wider than the solved interval on each side (rounding), then both ends are
-        // checked exactly; kLo and kHi lie within 0 .. count - 1 here, so the conversions are safe.
-        int k0 = std::max(0, int(kLo) - 1), k1 = std::min(int(s->count) - 1, int(kHi) + 1);
-        auto inBox = [&](int k) {
-          const glm::vec3 l = l0 + dl * float(k);
-          return std::fabs(l.x) <= half.x && std::fabs(l.y) <= half.y && std::fabs(l.z) <= half.z;
-        };
-        while (k0 <= k1 && !inBox(k0)) ++k0;
-        while (k1 >= k0 && !inBox(k1)) --k1;
-        if (k0 > k1) continue;
-        const int x = int(s->x) + k0, y = int(s->y), count = k1 - k0 + 1;
+      for (int r = 0; r < clippedCount; ++r) {
+        const texelblend::ClippedRun& c = clipped[size_t(r)];
+        const TexelSpan* s = spans + c.span;
+        const int x = int(s->x) + c.k0, y = int(s->y), count = c.k1 - c.k0 + 1;
         ENG_ASSERT(count <= TexelMap::kMaxSpan, "texel map run longer than TexelMap::kMaxSpan");
         // Texture coordinates step by a constant per texel along the run.
-        const float fx0 = (l0.x + dl.x * float(k0)) * sx + ox, dfx = dl.x * sx;
-        const float fy0 = (l0.y + dl.y * float(k0)) * sy + oy, dfy = dl.y * sy;
-        jobs.push_back(RunJob{x, y, count, fx0, dfx, fy0, dfy});
+        jobs.push_back(RunJob{x, y, count, c.lx * sx + ox, c.dlx * sx, c.ly * sy + oy, c.dly * sy});
       }
       // Then each of the cell's runs in two passes: gather the decal texels under it, and blend the
       // whole run at once. The decal texels of the run two ahead are fetched into the cache meanwhile

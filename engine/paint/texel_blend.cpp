@@ -6,6 +6,7 @@
 #endif
 
 #include <climits>
+#include <cmath>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -423,6 +424,107 @@ PAINT_AVX2 uint32_t RunsNearBoxAvx2(const TexelMap::SpanColumns& c, uint32_t fir
 #undef bc
 #undef ld
 }
+
+// Lanes whose texel k lies in the box, from box coordinates l + dl k.
+PAINT_AVX2 inline __m256i InBox8(const __m256 l[3], const __m256 dl[3], __m256i k, const __m256 h[3], __m256 absMask) {
+  const __m256 kf = _mm256_cvtepi32_ps(k);
+  __m256 ok = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+  for (int a = 0; a < 3; ++a) {
+    const __m256 v = _mm256_and_ps(_mm256_add_ps(l[a], _mm256_mul_ps(dl[a], kf)), absMask);
+    ok = _mm256_and_ps(ok, _mm256_cmp_ps(v, h[a], _CMP_LE_OQ));
+  }
+  return _mm256_castps_si256(ok);
+}
+
+// Clips eight runs at once: RunsNearBoxAvx2's test, then the three slab intervals and both ends'
+// exact checks, operation for operation as ClipOne does. Lanes whose ends need more than a few steps
+// are left to ClipOne. Returns the first run not handled.
+PAINT_AVX2 uint32_t ClipRunsAvx2(const TexelMap& map, uint32_t first, uint32_t last, const BoxRunTest& b, ClippedRun* out,
+                                 int* written, bool (*clipOne)(const TexelMap&, uint32_t, const BoxRunTest&, ClippedRun*)) {
+  const TexelMap::SpanColumns& c = map.spanColumns();
+#define bc _mm256_set1_ps
+  const __m256 m00 = bc(b.m[0]), m01 = bc(b.m[1]), m02 = bc(b.m[2]), m10 = bc(b.m[3]), m11 = bc(b.m[4]), m12 = bc(b.m[5]);
+  const __m256 m20 = bc(b.m[6]), m21 = bc(b.m[7]), m22 = bc(b.m[8]);
+  const __m256 t0 = bc(b.m0[0]), t1 = bc(b.m0[1]), t2 = bc(b.m0[2]);
+  const __m256 h[3] = {bc(b.half[0]), bc(b.half[1]), bc(b.half[2])};
+  const __m256 nh[3] = {bc(-b.half[0]), bc(-b.half[1]), bc(-b.half[2])};
+  const __m256 fx = bc(b.facing[0]), fy = bc(b.facing[1]), fz = bc(b.facing[2]);
+  const __m256 zero = _mm256_setzero_ps(), one = bc(1.0f), tiny = bc(1e-12f), minusOne = bc(-1.0f);
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  const __m256i izero = _mm256_setzero_si256(), ione = _mm256_set1_epi32(1);
+  int n = *written;
+  uint32_t i = first;
+  for (; i + 8 <= last; i += 8) {
+#define ld(v) _mm256_loadu_ps((v).data() + i)
+    const __m256 face = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(ld(c.nx), fx), _mm256_mul_ps(ld(c.ny), fy)),
+                                      _mm256_mul_ps(ld(c.nz), fz));
+    __m256 keep = _mm256_cmp_ps(face, zero, _CMP_NLE_UQ);
+    if (_mm256_testz_ps(keep, keep)) continue;
+    const __m256 px = ld(c.p0x), py = ld(c.p0y), pz = ld(c.p0z), dx = ld(c.dpx), dy = ld(c.dpy), dz = ld(c.dpz);
+    const __m256 l[3] = {_mm256_add_ps(Row(m00, m10, m20, px, py, pz), t0), _mm256_add_ps(Row(m01, m11, m21, px, py, pz), t1),
+                         _mm256_add_ps(Row(m02, m12, m22, px, py, pz), t2)};
+    const __m256 lastK = ld(c.last);
+    const __m256 multi = _mm256_cmp_ps(lastK, zero, _CMP_GT_OQ);
+    const __m256 dl[3] = {_mm256_and_ps(Row(m00, m10, m20, dx, dy, dz), multi), _mm256_and_ps(Row(m01, m11, m21, dx, dy, dz), multi),
+                          _mm256_and_ps(Row(m02, m12, m22, dx, dy, dz), multi)};
+    __m256 beyond = zero;
+    for (int a = 0; a < 3; ++a) beyond = _mm256_or_ps(beyond, Beyond(l[a], _mm256_add_ps(l[a], _mm256_mul_ps(dl[a], lastK)), h[a], nh[a]));
+    keep = _mm256_andnot_ps(beyond, keep);
+    if (_mm256_testz_ps(keep, keep)) continue;
+    // The slabs: kLo = max(kLo, min(t1, t2)), kHi = min(kHi, max(t1, t2)) in std::min/std::max's
+    // argument order; an axis the run does not move along keeps it or drops it whole.
+    __m256 kLo = zero, kHi = lastK;
+    for (int a = 0; a < 3; ++a) {
+      const __m256 flat = _mm256_cmp_ps(_mm256_and_ps(dl[a], absMask), tiny, _CMP_LT_OQ);
+      const __m256 outside = _mm256_cmp_ps(_mm256_and_ps(l[a], absMask), h[a], _CMP_GT_OQ);
+      const __m256 inv = _mm256_div_ps(one, dl[a]);
+      const __m256 ta = _mm256_mul_ps(_mm256_sub_ps(nh[a], l[a]), inv), tb = _mm256_mul_ps(_mm256_sub_ps(h[a], l[a]), inv);
+      const __m256 lo = _mm256_max_ps(_mm256_min_ps(tb, ta), kLo), hi = _mm256_min_ps(_mm256_max_ps(tb, ta), kHi);
+      kLo = _mm256_blendv_ps(lo, kLo, flat);
+      kHi = _mm256_blendv_ps(hi, _mm256_blendv_ps(kHi, minusOne, outside), flat);
+    }
+    keep = _mm256_and_ps(keep, _mm256_cmp_ps(kLo, kHi, _CMP_LE_OQ));
+    unsigned lanes = unsigned(_mm256_movemask_ps(keep));
+    if (!lanes) continue;
+    // Within 0 .. count - 1 in the kept lanes; the others are masked off before conversion matters.
+    const __m256i lastI = _mm256_cvttps_epi32(lastK);
+    __m256i k0 = _mm256_max_epi32(izero, _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_and_ps(kLo, keep)), ione));
+    __m256i k1 = _mm256_min_epi32(lastI, _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_and_ps(kHi, keep)), ione));
+    // Both ends stepped inwards until they lie in the box, a few steps at most here.
+    unsigned unsettled = lanes;
+    for (int step = 0; step < 4 && unsettled; ++step) {
+      const __m256i open = _mm256_cmpgt_epi32(_mm256_add_epi32(k1, ione), k0);  // k0 <= k1
+      const __m256i move0 = _mm256_andnot_si256(InBox8(l, dl, k0, h, absMask), open);
+      k0 = _mm256_sub_epi32(k0, move0);  // the mask is -1: subtracting it steps by one
+      const __m256i open1 = _mm256_cmpgt_epi32(_mm256_add_epi32(k1, ione), k0);
+      const __m256i move1 = _mm256_andnot_si256(InBox8(l, dl, k1, h, absMask), open1);
+      k1 = _mm256_add_epi32(k1, move1);
+      unsettled = lanes & unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(move0, move1))));
+    }
+    alignas(32) int k0s[8], k1s[8];
+    alignas(32) float lx[8], ly[8], dlx[8], dly[8];
+    const __m256 k0f = _mm256_cvtepi32_ps(k0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(k0s), k0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(k1s), k1);
+    _mm256_store_ps(lx, _mm256_add_ps(l[0], _mm256_mul_ps(dl[0], k0f)));
+    _mm256_store_ps(ly, _mm256_add_ps(l[1], _mm256_mul_ps(dl[1], k0f)));
+    _mm256_store_ps(dlx, dl[0]);
+    _mm256_store_ps(dly, dl[1]);
+    for (unsigned bits = lanes; bits; bits &= bits - 1) {
+      const int j = __builtin_ctz(bits);
+      if (unsettled & (1u << j)) {
+        if (clipOne(map, i + uint32_t(j), b, out + n)) ++n;
+        continue;
+      }
+      if (k0s[j] > k1s[j]) continue;
+      out[n++] = ClippedRun{i + uint32_t(j), k0s[j], k1s[j], lx[j], ly[j], dlx[j], dly[j]};
+    }
+#undef ld
+  }
+  *written = n;
+  return i;
+#undef bc
+}
 #endif
 
 }  // namespace
@@ -518,6 +620,66 @@ int RunsNearBox(const TexelMap::SpanColumns& c, uint32_t first, uint32_t last, c
       outside |= (l0[a] > b.half[a] && e > b.half[a]) || (l0[a] < -b.half[a] && e < -b.half[a]);
     }
     if (!outside) out[n++] = i;
+  }
+  return n;
+}
+
+namespace {
+
+// One run clipped to the box the plain way (the facing and ends test is RunsNearBox's): false when
+// no texel of it lies in the box.
+bool ClipOne(const TexelMap& map, uint32_t index, const BoxRunTest& b, ClippedRun* out) {
+  const TexelSpan& s = map.spans()[index];
+  // Box coordinates are affine along the run: clip the run against the box's three slabs.
+  const float px = s.p0.x, py = s.p0.y, pz = s.p0.z;
+  const float l0[3] = {b.m[0] * px + b.m[3] * py + b.m[6] * pz + b.m0[0], b.m[1] * px + b.m[4] * py + b.m[7] * pz + b.m0[1],
+                       b.m[2] * px + b.m[5] * py + b.m[8] * pz + b.m0[2]};
+  const bool multi = s.count > 1;
+  const float dx = s.dp.x, dy = s.dp.y, dz = s.dp.z;
+  const float dl[3] = {multi ? b.m[0] * dx + b.m[3] * dy + b.m[6] * dz : 0.0f,
+                       multi ? b.m[1] * dx + b.m[4] * dy + b.m[7] * dz : 0.0f,
+                       multi ? b.m[2] * dx + b.m[5] * dy + b.m[8] * dz : 0.0f};
+  float kLo = 0.0f, kHi = float(s.count - 1);
+  for (int ax = 0; ax < 3; ++ax) {
+    if (std::fabs(dl[ax]) < 1e-12f) {
+      if (std::fabs(l0[ax]) > b.half[ax]) kHi = -1.0f;
+      continue;
+    }
+    // One division per axis: the ends are checked exactly below, so a last-bit difference in the
+    // solved interval changes nothing.
+    const float inv = 1.0f / dl[ax];
+    const float t1 = (-b.half[ax] - l0[ax]) * inv, t2 = (b.half[ax] - l0[ax]) * inv;
+    kLo = std::max(kLo, std::min(t1, t2));
+    kHi = std::min(kHi, std::max(t1, t2));
+  }
+  if (!(kLo <= kHi)) return false;
+  // One texel wider than the solved interval on each side (rounding), then both ends are checked
+  // exactly; kLo and kHi lie within 0 .. count - 1 here, so the conversions are safe.
+  int k0 = std::max(0, int(kLo) - 1), k1 = std::min(int(s.count) - 1, int(kHi) + 1);
+  auto inBox = [&](int k) {
+    bool in = true;
+    for (int a = 0; a < 3; ++a) in = in && std::fabs(l0[a] + dl[a] * float(k)) <= b.half[a];
+    return in;
+  };
+  while (k0 <= k1 && !inBox(k0)) ++k0;
+  while (k1 >= k0 && !inBox(k1)) --k1;
+  if (k0 > k1) return false;
+  *out = ClippedRun{index, k0, k1, l0[0] + dl[0] * float(k0), l0[1] + dl[1] * float(k0), dl[0], dl[1]};
+  return true;
+}
+
+}  // namespace
+
+int ClipRunsToBox(const TexelMap& map, uint32_t first, uint32_t last, const BoxRunTest& box, uint32_t* near,
+                  ClippedRun* out, VectorPath path) {
+  int n = 0;
+  uint32_t i = first;
+#if defined(PAINT_HAS_AVX2)
+  if (path == VectorPath::Best && HasAvx2()) i = ClipRunsAvx2(map, first, last, box, out, &n, &ClipOne);
+#endif
+  const int nearCount = RunsNearBox(map.spanColumns(), i, last, box, near, path == VectorPath::Best ? VectorPath::Sse2 : path);
+  for (int r = 0; r < nearCount; ++r) {
+    if (ClipOne(map, near[r], box, out + n)) ++n;
   }
   return n;
 }

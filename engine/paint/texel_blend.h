@@ -142,5 +142,19 @@ struct BoxRunTest {
 int RunsNearBox(const TexelMap::SpanColumns& runs, uint32_t first, uint32_t last, const BoxRunTest& box, uint32_t* out,
                 VectorPath path = VectorPath::Best);
 
+// A run of a decal stamp clipped to the box: texels k0 .. k1 of run `span` lie in it, and the first of
+// them sits at box coordinates (lx, ly) with a step of (dlx, dly) per texel.
+struct ClippedRun {
+  uint32_t span;
+  int k0, k1;
+  float lx, ly, dlx, dly;
+};
+
+// The runs first .. last - 1 of map that meet the box (RunsNearBox's test), each clipped to it: both
+// ends of a clipped run are checked exactly against the box. Writes them to out (room for last -
+// first) in order and returns how many; near has room for last - first indices (scratch).
+int ClipRunsToBox(const TexelMap& map, uint32_t first, uint32_t last, const BoxRunTest& box, uint32_t* near,
+                  ClippedRun* out, VectorPath path = VectorPath::Best);
+
 }  // namespace texelblend
 }  // namespace eng

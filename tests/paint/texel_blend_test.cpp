@@ -177,4 +177,38 @@ TEST(DecalRunsNearBox, KeepsTheRunsThePlainTestKeeps) {
   EXPECT_LT(kept, size_t(count) * 60);  // and some runs are dropped
 }
 
+// Clipping eight runs at a time gives exactly the plain clip: the same runs, ends and box coordinates,
+// bit for bit, for boxes turned every way (some cut runs at both ends, some miss the surface).
+TEST(DecalClipRunsToBox, MatchesThePlainClip) {
+  const auto map = TexelMap::Build(*painttest::Quad(), {.width = 96, .height = 96});
+  const uint32_t count = uint32_t(map->spans().size());
+  Rng rng;
+  size_t clipped = 0;
+  for (int trial = 0; trial < 60; ++trial) {
+    auto unit = [&] { return float(int(rng.Next() % 2001) - 1000) / 1000.0f; };
+    BoxRunTest box;
+    for (float& m : box.m) m = unit() * 4.0f;
+    for (int a = 0; a < 3; ++a) {
+      box.m0[a] = unit() * 0.3f;
+      box.half[a] = 0.05f + 0.3f * std::fabs(unit());
+      box.facing[a] = unit();
+    }
+    std::vector<uint32_t> near(count);
+    std::vector<ClippedRun> best(count), plain(count);
+    best.resize(size_t(ClipRunsToBox(*map, 0, count, box, near.data(), best.data(), VectorPath::Best)));
+    plain.resize(size_t(ClipRunsToBox(*map, 0, count, box, near.data(), plain.data(), VectorPath::Plain)));
+    ASSERT_EQ(best.size(), plain.size()) << "trial " << trial;
+    for (size_t r = 0; r < best.size(); ++r) {
+      const ClippedRun &b = best[r], &q = plain[r];
+      ASSERT_TRUE(b.span == q.span && b.k0 == q.k0 && b.k1 == q.k1 && b.lx == q.lx && b.ly == q.ly && b.dlx == q.dlx &&
+                  b.dly == q.dly)
+          << "trial " << trial << " run " << r;
+      const TexelSpan& s = map->spans()[q.span];
+      ASSERT_TRUE(0 <= q.k0 && q.k0 <= q.k1 && q.k1 < int(s.count)) << "trial " << trial << " run " << r;
+      clipped += size_t(q.k0 > 0 || q.k1 < int(s.count) - 1);
+    }
+  }
+  EXPECT_GT(clipped, 0u);  // some runs are cut by the box
+}
+
 }  // namespace
