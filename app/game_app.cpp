@@ -108,6 +108,45 @@ int GameApp::RunWindow() {
   return 0;
 }
 
+DriverHooks MakeDriverHooks(GameApp& game) {
+  DriverHooks hooks;
+  eng::Renderer* renderer = &game.renderer();
+  hooks.screenshot = [renderer](const std::string& out, std::string& error) {
+    if (!renderer->hasGpu()) {
+      error = "'screenshot' needs a renderer: start with --offscreen or --window";
+      return false;
+    }
+    return renderer->SaveScreenshot(out, &error);
+  };
+  eng::UiSystem* ui = &game.ui();
+  hooks.pressPoint = [ui](eng::GameObject& o, std::string& error) -> std::optional<glm::vec2> {
+    ui->Layout();
+    std::optional<glm::vec2> at = ui->ClickPoint(o);
+    if (!at) {
+      error = "'" + o.Path() + "' is not a shown interface control";
+      return std::nullopt;
+    }
+    // Press only what a player could press: the control must be the one the pointer reaches there.
+    eng::GameObject* top = ui->ControlAt(*at);
+    if (top != &o) {
+      error = "'" + o.Path() + "' is covered by '" + (top ? top->Path() : std::string("nothing pressable")) + "'";
+      return std::nullopt;
+    }
+    return at;
+  };
+  eng::Scene* scene = &game.scene();
+  hooks.texture = [scene](eng::GameObject& o, int slot, const std::string& property, const std::string& out,
+                          std::string& error) {
+    error = eng::WriteSlotTexturePng(*scene, o.Path(), slot, property, out);
+    return error.empty();
+  };
+  eng::PaintWorld* paint = &game.paint();
+  hooks.beforeSettings = [paint] {
+    if (paint->store()) paint->store()->FinishAll();
+  };
+  return hooks;
+}
+
 int RunGame(const Options& options) {
   // The built-in player chooses its own display (headless, or offscreen for screenshots).
   if (options.autoplay) return RunAutoplay(options);
@@ -117,42 +156,7 @@ int RunGame(const Options& options) {
     return 1;
   }
   if (options.drive) {
-    DriverHooks hooks;
-    eng::Renderer* renderer = &game.renderer();
-    hooks.screenshot = [renderer](const std::string& out, std::string& error) {
-      if (!renderer->hasGpu()) {
-        error = "'screenshot' needs a renderer: start with --offscreen or --window";
-        return false;
-      }
-      return renderer->SaveScreenshot(out, &error);
-    };
-    eng::UiSystem* ui = &game.ui();
-    hooks.pressPoint = [ui](eng::GameObject& o, std::string& error) -> std::optional<glm::vec2> {
-      ui->Layout();
-      std::optional<glm::vec2> at = ui->ClickPoint(o);
-      if (!at) {
-        error = "'" + o.Path() + "' is not a shown interface control";
-        return std::nullopt;
-      }
-      // Press only what a player could press: the control must be the one the pointer reaches there.
-      eng::GameObject* top = ui->ControlAt(*at);
-      if (top != &o) {
-        error = "'" + o.Path() + "' is covered by '" + (top ? top->Path() : std::string("nothing pressable")) + "'";
-        return std::nullopt;
-      }
-      return at;
-    };
-    eng::Scene* scene = &game.scene();
-    hooks.texture = [scene](eng::GameObject& o, int slot, const std::string& property, const std::string& out,
-                            std::string& error) {
-      error = eng::WriteSlotTexturePng(*scene, o.Path(), slot, property, out);
-      return error.empty();
-    };
-    eng::PaintWorld* paint = &game.paint();
-    hooks.beforeSettings = [paint] {
-      if (paint->store()) paint->store()->FinishAll();
-    };
-    Driver driver(game.scene(), game.settings(), options.frameTime, std::move(hooks));
+    Driver driver(game.scene(), game.settings(), options.frameTime, MakeDriverHooks(game));
     return RunDriverLoop(driver);
   }
   if (options.display == DisplayMode::Window) return game.RunWindow();

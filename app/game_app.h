@@ -61,6 +61,11 @@ class GameApp {
   std::unique_ptr<eng::UiSystem> ui_;
 };
 
+// The driver's hooks into this game: pressing controls through the interface, screenshots, textures,
+// and finishing bakes before settings are listed. Valid while `game` lives.
+struct DriverHooks;
+DriverHooks MakeDriverHooks(GameApp& game);
+
 // Runs the program as the options say; returns the process exit code.
 int RunGame(const Options& options);
 

@@ -1,45 +1,23 @@
-#include <unistd.h>
-
-#include <filesystem>
-
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/driver.h"
-#include "app/game_app.h"
 #include "stages/clean/clean_stage.h"
+#include "support/headless_game.h"
 #include "content/user_manager.h"
 #include "engine/core/scene.h"
 #include "engine/platform/settings.h"
-#include "engine/ui/ui_system.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public HeadlessGameTest {
  protected:
-  void SetUp() override {
-    dir_ = ::testing::TempDir() + "driver_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    app::Options o;
-    o.drive = true;
-    o.display = app::DisplayMode::Headless;
-    o.dataDir = dir_;
-    game_ = std::make_unique<app::GameApp>(o);
-    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), 1.0 / 60.0);
-  }
   Json Send(const std::string& line) {
-    const std::string answer = driver_->Handle(line);
-    Json j = Json::parse(answer, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << answer;
-    EXPECT_TRUE(j.contains("ok")) << answer;
+    Json j = Command(line);
+    EXPECT_TRUE(j.contains("ok")) << j.dump();
     return j;
   }
-  std::string dir_;
-  std::unique_ptr<app::GameApp> game_;
-  std::unique_ptr<app::Driver> driver_;
 };
 
 TEST_F(DriverTest, StateStepAndObjectAnswerWithTheGameAsItIs) {
@@ -119,23 +97,7 @@ namespace {
 
 class PressTest : public DriverTest {
  protected:
-  void SetUp() override {
-    DriverTest::SetUp();
-    app::DriverHooks hooks;
-    eng::UiSystem* ui = &game_->ui();
-    hooks.pressPoint = [ui](eng::GameObject& o, std::string& error) -> std::optional<glm::vec2> {
-      ui->Layout();
-      auto at = ui->ClickPoint(o);
-      if (!at || ui->ControlAt(*at) != &o) {
-        error = "not pressable";
-        return std::nullopt;
-      }
-      return at;
-    };
-    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), 1.0 / 60.0, std::move(hooks));
-  }
   int Stage() { return Send(R"({"cmd":"state"})")["stage"].get<int>(); }
-  bool Press(const std::string& path) { return Send(R"({"cmd":"press","path":")" + path + R"("})")["ok"] == true; }
 };
 
 TEST_F(PressTest, TheStageControlsAreReachedThroughTheRealInputPath) {

@@ -13,8 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/driver.h"
-#include "app/game_app.h"
+#include "support/headless_game.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -24,32 +23,12 @@
 #include "game/game_manager.h"
 #include "stages/buttons/button_stage.h"
 
-class ButtonsTest : public ::testing::Test {
+class ButtonsTest : public HeadlessGameTest {
  protected:
-  static constexpr double kDt = 1.0 / 60.0;
   static constexpr const char* kDone = "UI/6 Buttons Screen/Done";
 
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "buttons_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    app::Options o;
-    o.drive = true;
-    o.display = app::DisplayMode::Headless;
-    o.dataDir = dir_;
-    game_ = std::make_unique<app::GameApp>(o);
-    app::DriverHooks hooks;
-    eng::UiSystem* ui = &game_->ui();
-    hooks.pressPoint = [ui](eng::GameObject& obj, std::string& error) -> std::optional<glm::vec2> {
-      ui->Layout();
-      auto at = ui->ClickPoint(obj);
-      if (!at || ui->ControlAt(*at) != &obj) {
-        error = "not pressable";
-        return std::nullopt;
-      }
-      return at;
-    };
-    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, std::move(hooks));
+    HeadlessGameTest::SetUp();
     gm = game::GameManager::instance;
     ASSERT_NE(gm, nullptr);
     stage = Obj("Stages/6 Buttons").GetComponent<buttons::ButtonStage>();
@@ -65,29 +44,14 @@ class ButtonsTest : public ::testing::Test {
   }
   void TearDown() override {
     eng::SetLogSink({});
-    driver_.reset();
-    game_.reset();
-    std::filesystem::remove_all(dir_);
+    HeadlessGameTest::TearDown();
   }
 
-  nlohmann::json Send(const nlohmann::json& command) {
-    const std::string answer = driver_->Handle(command.dump());
-    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << answer;
-    return j;
-  }
-  void Frames(int n) { Send({{"cmd", "step"}, {"frames", n}}); }
-  void Seconds(double s) { Frames(int(s / kDt + 0.5)); }
+  nlohmann::json Send(const nlohmann::json& command) { return Command(command.dump()); }
   double Now() const { return game_->scene().time().time; }
   // Steps until game time reaches `t`.
   void Until(double t) {
     while (Now() < t - 1e-9) Frames(1);
-  }
-  bool Press(const std::string& path) { return Send({{"cmd", "press"}, {"path", path}})["ok"] == true; }
-  eng::GameObject& Obj(const std::string& path) {
-    eng::GameObject* o = game_->scene().Find(path);
-    EXPECT_NE(o, nullptr) << path;
-    return *o;
   }
   static std::string Entry(int i) {
     return std::string("UI/6 Buttons Screen/Buttons/Grid/") + (i == 0 ? "Button Set" : "Button Set (" + std::to_string(i) + ")");
@@ -107,9 +71,4 @@ class ButtonsTest : public ::testing::Test {
 
   game::GameManager* gm = nullptr;
   buttons::ButtonStage* stage = nullptr;
-
- private:
-  std::string dir_;
-  std::unique_ptr<app::GameApp> game_;
-  std::unique_ptr<app::Driver> driver_;
 };

@@ -1,17 +1,12 @@
 #pragma once
 // The real game, headless, on a fixed 1/60 s frame time, driven through the automation driver: input
 // goes in as pointer commands and takes effect in the next frame, as a player's would.
-#include <unistd.h>
-
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/driver.h"
-#include "app/game_app.h"
+#include "support/headless_game.h"
 #include "customers/character_stage.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -22,36 +17,19 @@
 #include "stages/clean/painter_amount.h"
 #include "stages/clean/raycast_normal.h"
 
-class CleanTest : public ::testing::Test {
+class CleanTest : public HeadlessGameTest {
  protected:
-  static constexpr double kDt = 1.0 / 60.0;
-
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "clean_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    app::Options o;
-    o.drive = true;
-    o.display = app::DisplayMode::Headless;
-    o.dataDir = dir_;
-    game_ = std::make_unique<app::GameApp>(o);
-    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt);
+    HeadlessGameTest::SetUp();
     Step(1);  // start-up: stage 0 begins, the shown shell's paint surface is made
-  }
-  void TearDown() override {
-    driver_.reset();
-    game_.reset();
-    std::filesystem::remove_all(dir_);
   }
 
   nlohmann::json Send(const std::string& line) {
-    const std::string answer = driver_->Handle(line);
-    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
-    EXPECT_EQ(j.value("ok", false), true) << line << " -> " << answer;
+    nlohmann::json j = Command(line);
+    EXPECT_EQ(j.value("ok", false), true) << line << " -> " << j.dump();
     return j;
   }
   void Step(int frames) { Send(R"({"cmd":"step","frames":)" + std::to_string(frames) + "}"); }
-  void Seconds(double s) { Step(int(s / kDt + 0.5)); }
   // The primary pointer, in screen pixels.
   void Pointer(const char* action, float x, float y) {
     Send(std::string(R"({"cmd":"pointer","action":")") + action + R"(","x":)" + std::to_string(x) +
@@ -75,12 +53,6 @@ class CleanTest : public ::testing::Test {
     Step(1);
   }
 
-  eng::Scene& scene() { return game_->scene(); }
-  eng::GameObject& Obj(const std::string& path) {
-    eng::GameObject* o = scene().Find(path);
-    if (!o) ADD_FAILURE() << "no object " << path;
-    return *o;
-  }
   game::GameManager& gm() { return *game::GameManager::instance; }
   stages::CleanStage& stage() { return *Obj("Stages/1 Clean").GetComponent<stages::CleanStage>(); }
   stages::PainterAmount& amount() { return *Obj("Stages/1 Clean").GetComponent<stages::PainterAmount>(); }
@@ -105,8 +77,5 @@ class CleanTest : public ::testing::Test {
     }
   }
 
-  std::string dir_;
-  std::unique_ptr<app::GameApp> game_;
-  std::unique_ptr<app::Driver> driver_;
   float px_ = 640.0f, py_ = 360.0f;
 };

@@ -12,8 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/driver.h"
-#include "app/game_app.h"
+#include "support/headless_game.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/paint/paint_world.h"
@@ -27,37 +26,10 @@
 #include "stages/dip/dipper.h"
 #include "stages/dip/simple_dipper.h"
 
-class DipTest : public ::testing::Test {
+class DipTest : public HeadlessGameTest {
  protected:
-  static constexpr double kDt = 1.0 / 60.0;
-
   void SetUp() override {
-    dir_ = ::testing::TempDir() + "dip_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::filesystem::remove_all(dir_);
-    app::Options o;
-    o.drive = true;
-    o.display = app::DisplayMode::Headless;
-    o.dataDir = dir_;
-    game_ = std::make_unique<app::GameApp>(o);
-    app::DriverHooks hooks;
-    eng::UiSystem* ui = &game_->ui();
-    hooks.pressPoint = [ui](eng::GameObject& obj, std::string& error) -> std::optional<glm::vec2> {
-      ui->Layout();
-      auto at = ui->ClickPoint(obj);
-      if (!at || ui->ControlAt(*at) != &obj) {
-        error = "not pressable";
-        return std::nullopt;
-      }
-      return at;
-    };
-    eng::Scene* scene = &game_->scene();
-    hooks.texture = [scene](eng::GameObject& obj, int slot, const std::string& property, const std::string& out,
-                            std::string& error) {
-      error = eng::WriteSlotTexturePng(*scene, obj.Path(), slot, property, out);
-      return error.empty();
-    };
-    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, std::move(hooks));
+    HeadlessGameTest::SetUp();
     gm = game::GameManager::instance;
     ASSERT_NE(gm, nullptr);
     dipper = Obj("Stages/2 Colour Dip/Marble Controller").GetComponent<dip::Dipper>();
@@ -67,29 +39,14 @@ class DipTest : public ::testing::Test {
   }
   void TearDown() override {
     eng::SetLogSink({});
-    driver_.reset();
-    game_.reset();
-    std::filesystem::remove_all(dir_);
+    HeadlessGameTest::TearDown();
   }
 
-  nlohmann::json Send(const nlohmann::json& command) {
-    const std::string answer = driver_->Handle(command.dump());
-    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
-    EXPECT_FALSE(j.is_discarded()) << answer;
-    return j;
-  }
-  void Frames(int n) { Send({{"cmd", "step"}, {"frames", n}}); }
-  void Seconds(double s) { Frames(int(s / kDt + 0.5)); }
+  nlohmann::json Send(const nlohmann::json& command) { return Command(command.dump()); }
   double Now() { return game_->scene().time().time; }
-  bool Press(const std::string& path) { return Send({{"cmd", "press"}, {"path", path}})["ok"] == true; }
   void Key(const char* key) { Send({{"cmd", "key"}, {"key", key}, {"action", "tap"}}); }
   void Pointer(const char* action, float x, float y) {
     Send({{"cmd", "pointer"}, {"action", action}, {"x", x}, {"y", y}});
-  }
-  eng::GameObject& Obj(const std::string& path) {
-    eng::GameObject* o = game_->scene().Find(path);
-    EXPECT_NE(o, nullptr) << path;
-    return *o;
   }
   // Goes straight to a dip stage with the given model's shell, as the selector would after cleaning.
   void Enter(int stage, game::Controller model = game::Controller::XBox) {
@@ -107,9 +64,4 @@ class DipTest : public ::testing::Test {
   game::GameManager* gm = nullptr;
   dip::Dipper* dipper = nullptr;
   dip::SimpleDipper* simple = nullptr;
-
- private:
-  std::string dir_;
-  std::unique_ptr<app::GameApp> game_;
-  std::unique_ptr<app::Driver> driver_;
 };

@@ -1,0 +1,67 @@
+#pragma once
+// Base fixture for tests of the whole game: the workshop exactly as the program builds it (every engine
+// world included), headless on a fixed 1/60 s frame time, with its stored settings in a fresh folder,
+// driven through the automation driver with the program's own hooks — so controls are pressed through
+// the real input path, as a player would.
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/driver.h"
+#include "app/game_app.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+
+class HeadlessGameTest : public ::testing::Test {
+ protected:
+  static constexpr double kDt = 1.0 / 60.0;
+
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "game_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir_);
+    app::Options o;
+    o.drive = true;
+    o.display = app::DisplayMode::Headless;
+    o.dataDir = dir_;
+    game_ = std::make_unique<app::GameApp>(o);
+    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, app::MakeDriverHooks(*game_));
+  }
+  void TearDown() override {
+    driver_.reset();
+    game_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Runs one driver command; the answer as JSON (a test expecting a failure checks "ok" itself).
+  nlohmann::json Command(const std::string& line) {
+    const std::string answer = driver_->Handle(line);
+    nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    EXPECT_FALSE(j.is_discarded()) << answer;
+    return j;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) game_->Step();
+  }
+  void Seconds(double s) { Frames(int(s / kDt + 0.5)); }
+  // Taps an interface control through the real input path; false when it is not shown or is covered.
+  bool Press(const std::string& path) {
+    return Command(R"({"cmd":"press","path":")" + path + R"("})").value("ok", false);
+  }
+  eng::Scene& scene() { return game_->scene(); }
+  eng::GameObject& Obj(const std::string& path) {
+    eng::GameObject* o = scene().Find(path);
+    EXPECT_NE(o, nullptr) << path;
+    return *o;
+  }
+
+  std::string dir_;
+  std::unique_ptr<app::GameApp> game_;
+  std::unique_ptr<app::Driver> driver_;
+};
