@@ -6,68 +6,23 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "scene/json_fields.h"
 
 namespace scene {
-namespace {
-
 using nlohmann::json;
-
-bool Numbers(const json& v, size_t n) {
-  if (!v.is_array() || v.size() != n) return false;
-  for (const auto& e : v) {
-    if (!e.is_number()) return false;
-  }
-  return true;
-}
-
-void Bad(const std::string& origin, const std::string& key, const char* want) {
-  eng::LogError("scene", origin + ": dip." + key + " must be " + want + "; keeping the default");
-}
-
-void ReadFloat(const json& s, const char* key, float& out, float min, float max, const std::string& origin) {
-  if (!s.contains(key)) return;
-  const json& v = s[key];
-  if (!v.is_number() || v.get<float>() < min || v.get<float>() > max) {
-    Bad(origin, key, ("a number from " + std::to_string(min) + " to " + std::to_string(max)).c_str());
-    return;
-  }
-  out = v.get<float>();
-}
-
-void ReadInt(const json& s, const char* key, int& out, int min, int max, const std::string& origin) {
-  if (!s.contains(key)) return;
-  const json& v = s[key];
-  if (!v.is_number_integer() || v.get<int>() < min || v.get<int>() > max) {
-    Bad(origin, key, ("a whole number from " + std::to_string(min) + " to " + std::to_string(max)).c_str());
-    return;
-  }
-  out = v.get<int>();
-}
-
-template <class Vec, size_t N>
-void ReadVec(const json& s, const char* key, Vec& out, const std::string& origin) {
-  if (!s.contains(key)) return;
-  const json& v = s[key];
-  if (!Numbers(v, N)) {
-    Bad(origin, key, N == 2 ? "an array of 2 numbers" : N == 3 ? "an array of 3 numbers" : "an array of 4 numbers");
-    return;
-  }
-  for (size_t i = 0; i < N; ++i) out[int(i)] = v[i].get<float>();
-}
-
-}  // namespace
 
 void ParseDipData(const json& s, DipData& d, const std::string& origin) {
   if (!s.is_object()) {
     eng::LogError("scene", origin + ": 'dip' must be an object; keeping the built-in dip values");
     return;
   }
+  const JsonFields f(s, "dip", origin);
   if (s.contains("colors")) {
     std::vector<glm::vec4> colors;
     bool ok = s["colors"].is_array() && !s["colors"].empty();
     if (ok) {
       for (const auto& c : s["colors"]) {
-        if (!Numbers(c, 4)) {
+        if (!JsonFields::Numbers(c, 4)) {
           ok = false;
           break;
         }
@@ -75,33 +30,30 @@ void ParseDipData(const json& s, DipData& d, const std::string& origin) {
       }
     }
     if (ok) d.colors = std::move(colors);
-    else Bad(origin, "colors", "a non-empty list of colours, each an array of 4 numbers");
+    else f.Bad("colors", "a non-empty list of colours, each an array of 4 numbers");
   }
-  ReadVec<glm::vec2, 2>(s, "corner1", d.corner1, origin);
-  ReadVec<glm::vec2, 2>(s, "corner2", d.corner2, origin);
-  if (s.contains("clamp")) {
-    if (s["clamp"].is_boolean()) d.clamp = s["clamp"].get<bool>();
-    else Bad(origin, "clamp", "true or false");
-  }
-  ReadFloat(s, "sensitivity", d.sensitivity, 0.0f, 10.0f, origin);
-  ReadFloat(s, "smearRadius", d.smearRadius, 0.0f, 2.0f, origin);
-  ReadFloat(s, "smearStrength", d.smearStrength, 0.0f, 1.0f, origin);
-  ReadFloat(s, "smearHardness", d.smearHardness, 0.0f, 1.0f, origin);
+  f.Vec<2>("corner1", d.corner1);
+  f.Vec<2>("corner2", d.corner2);
+  f.Bool("clamp", d.clamp);
+  f.Float("sensitivity", d.sensitivity, 0.0f, 10.0f);
+  f.Float("smearRadius", d.smearRadius, 0.0f, 2.0f);
+  f.Float("smearStrength", d.smearStrength, 0.0f, 1.0f);
+  f.Float("smearHardness", d.smearHardness, 0.0f, 1.0f);
   if (s.contains("spotRadii")) {
-    if (Numbers(s["spotRadii"], 3)) {
+    if (JsonFields::Numbers(s["spotRadii"], 3)) {
       for (int i = 0; i < 3; ++i) d.spotRadii[i] = s["spotRadii"][size_t(i)].get<float>();
     } else {
-      Bad(origin, "spotRadii", "an array of 3 numbers");
+      f.Bad("spotRadii", "an array of 3 numbers");
     }
   }
-  ReadFloat(s, "dropSize", d.dropSize, 0.001f, 1.0f, origin);
-  ReadVec<glm::vec3, 3>(s, "attachPosition", d.attachPosition, origin);
-  ReadVec<glm::vec3, 3>(s, "attachEuler", d.attachEuler, origin);
-  ReadFloat(s, "dipDepth", d.dipDepth, 0.0f, 1.0f, origin);
-  ReadFloat(s, "takeUpRadius", d.takeUpRadius, 0.0f, 2.0f, origin);
-  ReadVec<glm::vec4, 4>(s, "liquidColor", d.liquidColor, origin);
-  ReadInt(s, "liquidTextureSize", d.liquidTextureSize, 16, 2048, origin);
-  ReadInt(s, "holeMaskSize", d.holeMaskSize, 16, 2048, origin);
+  f.Float("dropSize", d.dropSize, 0.001f, 1.0f);
+  f.Vec<3>("attachPosition", d.attachPosition);
+  f.Vec<3>("attachEuler", d.attachEuler);
+  f.Float("dipDepth", d.dipDepth, 0.0f, 1.0f);
+  f.Float("takeUpRadius", d.takeUpRadius, 0.0f, 2.0f);
+  f.Vec<4>("liquidColor", d.liquidColor);
+  f.Int("liquidTextureSize", d.liquidTextureSize, 16, 2048);
+  f.Int("holeMaskSize", d.holeMaskSize, 16, 2048);
 }
 
 }  // namespace scene
