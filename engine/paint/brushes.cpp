@@ -66,6 +66,12 @@ class TexelWriter {
     return access_.pixels + start;
   }
 
+  // After a run opened by RowKeeping: a preview keeps only the texels first .. last that the blend
+  // changed (none when first > last).
+  PAINT_INLINE void TrimKept(int first, int last) {
+    if (access_.preview) access_.preview->TrimLastKept(uint32_t(std::max(first, 0)), uint32_t(std::max(last - first + 1, 0)));
+  }
+
   // Asks the cache for the texels (x .. x + n - 1, y) a later run will write: rows lie a whole image
   // row apart, so a stamp's rows compete for the same cache sets and are often gone by the next stamp.
   void PrefetchRow(int x, int y, int n) const {
@@ -370,13 +376,21 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
     boxTest.half[c] = half[c];
     boxTest.facing[c] = facing[c];
   }
-  std::vector<uint32_t> near;
-  std::vector<texelblend::ClippedRun> clipped;
-  std::vector<RunJob> jobs;
+  // Scratch kept from stamp to stamp on this thread, so a stamp allocates nothing once warm.
+  struct Scratch {
+    std::vector<uint32_t> near;
+    std::vector<texelblend::ClippedRun> clipped;
+    std::vector<RunJob> jobs;
+  };
+  thread_local Scratch scratch;
+  std::vector<uint32_t>& near = scratch.near;
+  std::vector<texelblend::ClippedRun>& clipped = scratch.clipped;
+  std::vector<RunJob>& jobs = scratch.jobs;
   // Per-run scratch: a run is at most TexelMap::kMaxSpan texels.
   alignas(16) Rgba8 gathered[TexelMap::kMaxSpan];
   alignas(16) Rgba8 sourceScratch[TexelMap::kMaxSpan];
   const TexelSpan* spans = target.map->spans().data();
+  constexpr size_t kAhead = 2;  // runs ahead whose texels are fetched into the cache
 
   WithMode(blendMode, [&](auto modeTag) {
     constexpr PaintBlend kMode = decltype(modeTag)::value;
@@ -408,8 +422,8 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
       // (each is read once per stamp, so otherwise every one is a wait on memory).
       for (size_t j = 0; j < jobs.size(); ++j) {
         const RunJob& job = jobs[j];
-        if (j + 2 < jobs.size()) {
-          const RunJob& ahead = jobs[j + 2];
+        if (j + kAhead < jobs.size()) {
+          const RunJob& ahead = jobs[j + kAhead];
           if (tex) PrefetchDecal(*tex, ahead);
           writer.PrefetchRow(ahead.x, ahead.y, ahead.count);
         }
@@ -425,6 +439,7 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
         // Counters re-read only the stretch that changed (a sticker's see-through margins drop out).
         texelblend::ChangedRange range;
         const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, job.count, params, keep, &range);
+        writer.TrimKept(range.first, range.last);
         if (changed > 0) writer.EndRun(job.x + range.first, job.y, range.last - range.first + 1, changed);
       }
     });

@@ -98,6 +98,20 @@ class PaintSurface {
     previewKeptSize_ += count;
     return slot;
   }
+  // Narrows the newest kept run to its texels first .. first + count - 1 (count 0 drops it): a preview
+  // that left the rest as they were need not put them back.
+  void TrimLastKept(uint32_t first, uint32_t count) {
+    TexelRun& run = previewRuns_.back();
+    Rgba8* slot = previewKept_.data() + (previewKeptSize_ - run.count);
+    previewKeptSize_ -= run.count - count;
+    if (count == 0) {
+      previewRuns_.pop_back();
+      return;
+    }
+    if (first) std::memmove(slot, slot + first, size_t(count) * sizeof(Rgba8));
+    run.start += first;
+    run.count = count;
+  }
   // Keeps a copy of texels start .. start + count - 1 (one row) as they are before a preview writes them.
   void KeepForPreview(uint32_t start, uint32_t count) {
     const Rgba8* from = image_.pixels.data() + start;

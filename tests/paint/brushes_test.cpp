@@ -214,6 +214,24 @@ TEST(DecalStamp, APreviewShowsUntilRevertedAndLeavesNothingBehind) {
   EXPECT_EQ(q.surface.image().At(2, 2), (Rgba8{0, 0, 255, 255}));
 }
 
+// Previews keep only the texels they changed: a sticker with see-through margins and a hole, shown
+// twice over itself (the second partly onto the first), still reverts to the committed pixels exactly.
+TEST(DecalStamp, OverlappingPreviewsOfAStickerWithHolesRevertExactly) {
+  auto source = std::make_shared<const Image>(painttest::Pattern(kSize, kSize));
+  QuadSurface q({.source = source});
+  auto sticker = std::make_shared<Image>(16, 16, Rgba8{0, 0, 0, 0});
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      if ((x - 8) * (x - 8) + (y - 8) * (y - 8) < 36 && !(x == 8 && y == 8)) sticker->At(x, y) = Rgba8{200, 40, 10, 255};
+  const Image committed = q.surface.image();
+  const DecalStamp decal{.texture = sticker, .color = {1, 0.5f, 1, 1}, .scale = {0.5f, 0.5f, 0.2f}, .angle = 20};
+  EXPECT_GT(PaintDecal(q.target(), decal, {0, 0, 0}, {0, 1, 0}, glm::quat(1, 0, 0, 0), StampMode::Preview), 0);
+  PaintDecal(q.target(), decal, {0.05f, 0, 0.03f}, {0, 1, 0}, glm::quat(1, 0, 0, 0), StampMode::Preview);
+  EXPECT_EQ(q.surface.CommittedImage().pixels, committed.pixels);
+  q.surface.RevertPreview();
+  EXPECT_EQ(q.surface.image().pixels, committed.pixels);
+}
+
 TEST(SmearStamp, DragsTheColourUnderItAlongItsMotion) {
   // Left half red, right half blue; a stroke from left to right across the border pulls red right.
   auto source = std::make_shared<Image>(kSize, kSize, Rgba8{0, 0, 255, 255});
