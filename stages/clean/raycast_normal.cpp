@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/corner_clamp.h"
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -115,13 +116,7 @@ void RaycastNormal::StopScrapeEffects() {
 
 void RaycastNormal::Clamp() {
   if (!sphere || !clmap) return;
-  glm::vec3 p = sphere->localPosition();
-  if (p.x > corner1.x) p.x = corner1.x;
-  if (p.z > corner1.y) p.z = corner1.y;
-  // Lower bounds last: with swapped corners the lower corner wins.
-  if (p.x < corner2.x) p.x = corner2.x;
-  if (p.z < corner2.y) p.z = corner2.y;
-  sphere->SetLocalPosition(p);
+  sphere->SetLocalPosition(game::ClampToCorners(sphere->localPosition(), corner1, corner2));
 }
 
 void RaycastNormal::OnDisable() {

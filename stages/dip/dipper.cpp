@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/corner_clamp.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -161,13 +162,7 @@ void Dipper::UpdateStirring() {
 
 void Dipper::Clamp() {
   if (!clmap || !stirrer) return;
-  glm::vec3 p = stirrer->localPosition();
-  if (p.x > corner1.x) p.x = corner1.x;
-  if (p.z > corner1.y) p.z = corner1.y;
-  // Lower bounds last: with swapped corners the lower one wins.
-  if (p.x < corner2.x) p.x = corner2.x;
-  if (p.z < corner2.y) p.z = corner2.y;
-  stirrer->SetLocalPosition(p);
+  stirrer->SetLocalPosition(game::ClampToCorners(stirrer->localPosition(), corner1, corner2));
 }
 
 void Dipper::DipController() {
