@@ -125,6 +125,24 @@ void BM_DecalStamp256(benchmark::State& state) {
 }
 BENCHMARK(BM_DecalStamp256)->Unit(benchmark::kMicrosecond);
 
+// The same stamp turned about the normal: the decal is read along its rows, diagonally, or down its
+// columns, which costs the most cache lines per texel painted.
+void BM_DecalStamp256Turned(benchmark::State& state) {
+  Fixture& f = Shared();
+  const auto sticker = Sticker();
+  const DecalStamp decal{.texture = sticker, .color = {1, 1, 1, 1}, .scale = {0.25f, 0.25f, 0.1f}, .angle = float(state.range(0))};
+  const glm::vec3 up = glm::vec3(f.placement * glm::vec4(0, 1, 0, 0));
+  int written = 0;
+  for (auto _ : state) {
+    written = PaintDecal(f.target(), decal, f.World({-0.2f, 0, 0.2f}), up, glm::quat(1, 0, 0, 0));
+    f.counter.Update(f.surface.image(), f.surface.lastStampRuns());
+  }
+  state.counters["texels"] = written;
+}
+// The quad is turned 0.6 rad (34.4 degrees) in the world: -34 lines the decal up with the texture's
+// rows, 56 with its columns.
+BENCHMARK(BM_DecalStamp256Turned)->Arg(-34)->Arg(11)->Arg(56)->Arg(146)->Unit(benchmark::kMicrosecond);
+
 // The naive path: test every texel of the map against the box, sample the decal texel by texel, then
 // recount the whole image.
 void BM_DecalStamp256NaiveFullScan(benchmark::State& state) {

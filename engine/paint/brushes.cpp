@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -99,11 +100,8 @@ class TexelWriter {
     if (changed == 0) return;
     written_ += changed;
     if (access_.touched) access_.touched->push_back(TexelRun{uint32_t(y) * uint32_t(access_.width) + uint32_t(x), uint32_t(n)});
-    // A run is at most TexelMap::kMaxSpan = kTileSize texels, so it spans one tile or two.
-    static_assert(TexelMap::kMaxSpan <= PaintSurface::kTileSize);
     uint8_t* rowTiles = access_.tileDirty + size_t(y / PaintSurface::kTileSize) * size_t(access_.tilesX);
-    rowTiles[x / PaintSurface::kTileSize] = 1;
-    rowTiles[(x + n - 1) / PaintSurface::kTileSize] = 1;
+    for (int t = x / PaintSurface::kTileSize; t <= (x + n - 1) / PaintSurface::kTileSize; ++t) rowTiles[t] = 1;
   }
 
   // Blends src (brush colour 0..255, ignored by restore) into *px by strength w (0..256); (x, y) is the
@@ -236,23 +234,56 @@ void ForEachRunInSphere(const PaintTarget& target, const ObjectFrame& f, glm::ve
 struct RunJob {
   int x, y, count;
   float fx0, dfx, fy0, dfy;
+  int first;  // the job's first texel is texel `first` of its run (fx0, fy0 are the run's start)
 };
 
 // Asks the cache for the decal texels a run will read: its two ends and its middle cover a run of up
 // to TexelMap::kMaxSpan texels at the decal's own scale.
-void PrefetchDecal(const Image& tex, const RunJob& job) {
+void PrefetchDecal(const texelblend::TiledImage& tex, const RunJob& job) {
 #if defined(__GNUC__)
   for (int part = 0; part < 3; ++part) {
-    const float k = float(part * (job.count - 1)) * 0.5f;
+    const float k = float(job.first) + float(part * (job.count - 1)) * 0.5f;
     // Clamped before the conversion, so far-off (or not-a-number) coordinates stay defined.
     const int tx = int(std::fmin(std::fmax(job.fx0 + job.dfx * k, 0.0f), float(tex.width - 1)));
     const int ty = int(std::fmin(std::fmax(job.fy0 + job.dfy * k, 0.0f), float(tex.height - 1)));
-    __builtin_prefetch(tex.pixels.data() + size_t(ty) * size_t(tex.width) + size_t(tx));
+    __builtin_prefetch(tex.texels.data() + tex.IndexOf(tx, ty));
   }
 #else
   (void)tex;
   (void)job;
 #endif
+}
+
+// Tiled copies of the decal textures stamped lately on this thread, so each is laid out once rather
+// than per stamp. Keyed by the image object itself (held weakly, so a new image never matches a dead
+// one's entry): a decal texture is taken to stay as it is while brushes use it.
+const texelblend::TiledImage& TiledCopyOf(const std::shared_ptr<const Image>& image) {
+  struct Entry {
+    std::weak_ptr<const Image> image;
+    const Image* object;
+    const Rgba8* pixels;
+    int width, height;
+    std::unique_ptr<texelblend::TiledImage> tiled;
+    uint64_t used;
+  };
+  constexpr size_t kEntries = 4;
+  thread_local std::vector<Entry> entries;
+  thread_local uint64_t clock = 0;
+  ++clock;
+  for (Entry& e : entries) {
+    if (e.object == image.get() && !e.image.owner_before(image) && !image.owner_before(e.image) &&
+        e.pixels == image->pixels.data() && e.width == image->width && e.height == image->height) {
+      e.used = clock;
+      return *e.tiled;
+    }
+  }
+  std::erase_if(entries, [](const Entry& e) { return e.image.expired(); });
+  if (entries.size() >= kEntries) {
+    entries.erase(std::min_element(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; }));
+  }
+  entries.push_back(Entry{image, image.get(), image->pixels.data(), image->width, image->height,
+                          std::make_unique<texelblend::TiledImage>(texelblend::TiledImage::From(*image)), clock});
+  return *entries.back().tiled;
 }
 
 }  // namespace
@@ -380,69 +411,122 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   struct Scratch {
     std::vector<uint32_t> near;
     std::vector<texelblend::ClippedRun> clipped;
-    std::vector<RunJob> jobs;
+    std::vector<RunJob> jobs;     // every run of the stamp, as the cells give them
+    std::vector<RunJob> ordered;  // the same, row by row and left to right within a row
+    std::vector<uint32_t> rowEnd;
   };
   thread_local Scratch scratch;
   std::vector<uint32_t>& near = scratch.near;
   std::vector<texelblend::ClippedRun>& clipped = scratch.clipped;
   std::vector<RunJob>& jobs = scratch.jobs;
-  // Per-run scratch: a run is at most TexelMap::kMaxSpan texels.
-  alignas(16) Rgba8 gathered[TexelMap::kMaxSpan];
-  alignas(16) Rgba8 sourceScratch[TexelMap::kMaxSpan];
+  std::vector<RunJob>& ordered = scratch.ordered;
+  std::vector<uint32_t>& rowEnd = scratch.rowEnd;
   const TexelSpan* spans = target.map->spans().data();
-  constexpr size_t kAhead = 2;  // runs ahead whose texels are fetched into the cache
+  const texelblend::TiledImage* tiled = tex ? &TiledCopyOf(brush.texture) : nullptr;
+  const bool clipToOpaque = tiled && blendMode != PaintBlend::Replace;
+  if (clipToOpaque && !tiled->anyOpaque) return 0;  // a clear decal paints nothing
 
+  // First every run of the map that meets the box, clipped to it: cells whose reach misses the box
+  // drop out whole, then the cell's runs are tested eight at a time where the CPU allows (runs facing
+  // away or wholly beyond one face drop out first).
+  jobs.clear();
+  int minY = INT_MAX, maxY = -1;
+  target.map->ForEachCellInBox(lo, hi, [&](const TexelSpan* begin, const TexelSpan* end, glm::vec3 centre) {
+    const glm::vec3 lc = M * centre + m0;
+    if (std::fabs(lc.x) > half.x + cellReach || std::fabs(lc.y) > half.y + cellReach ||
+        std::fabs(lc.z) > half.z + cellReach) {
+      return;
+    }
+    const uint32_t first = uint32_t(begin - spans), last = uint32_t(end - spans);
+    if (near.size() < last - first) {
+      near.resize(last - first);
+      clipped.resize(last - first);
+    }
+    const int clippedCount = texelblend::ClipRunsToBox(*target.map, first, last, boxTest, near.data(), clipped.data());
+    for (int r = 0; r < clippedCount; ++r) {
+      const texelblend::ClippedRun& c = clipped[size_t(r)];
+      const TexelSpan* s = spans + c.span;
+      const int x = int(s->x) + c.k0, y = int(s->y), count = c.k1 - c.k0 + 1;
+      ENG_ASSERT(count <= TexelMap::kMaxSpan, "texel map run longer than TexelMap::kMaxSpan");
+      // Texture coordinates step by a constant per texel along the run.
+      RunJob job{x, y, count, c.lx * sx + ox, c.dlx * sx, c.ly * sy + oy, c.dly * sy, 0};
+      if (clipToOpaque) {
+        // Where the decal is clear, alpha-blend and restore paint nothing: only the part of the run that
+        // may land on paint is kept (the see-through margins of a sticker cost nothing then).
+        int k0 = 0, k1 = 0;
+        if (!texelblend::ClipToOpaque(*tiled, job.fx0, job.dfx, job.fy0, job.dfy, count, &k0, &k1)) continue;
+        job.x += k0;
+        job.count = k1 - k0 + 1;
+        job.first = k0;
+      }
+      jobs.push_back(job);
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+    }
+  });
+  if (jobs.empty()) return 0;
+
+  // Then the runs in image order: row by row (a counting sort), left to right within a row (a row
+  // holds a handful of runs). Neighbouring runs of a row then join into one stretch of texels, so the
+  // surface is read and written as whole rows: fewer, longer blends and change-count runs, and memory
+  // traffic the cache can stream.
+  rowEnd.assign(size_t(maxY - minY) + 2, 0);
+  for (const RunJob& job : jobs) ++rowEnd[size_t(job.y - minY) + 1];
+  for (size_t r = 1; r < rowEnd.size(); ++r) rowEnd[r] += rowEnd[r - 1];
+  ordered.resize(jobs.size());
+  for (const RunJob& job : jobs) ordered[rowEnd[size_t(job.y - minY)]++] = job;  // rowEnd[r] ends row r now
+  for (size_t r = 0, begin = 0; r + 1 < rowEnd.size(); begin = rowEnd[r], ++r) {
+    RunJob* row = ordered.data();
+    for (size_t i = begin + 1; i < rowEnd[r]; ++i) {
+      const RunJob job = row[i];
+      size_t j = i;
+      for (; j > begin && row[j - 1].x > job.x; --j) row[j] = row[j - 1];
+      row[j] = job;
+    }
+  }
+
+  // Per-stretch scratch: a stretch joins runs up to kStretch texels.
+  constexpr int kStretch = 4 * TexelMap::kMaxSpan;
+  constexpr size_t kRunsAhead = 6;
+  alignas(32) Rgba8 gathered[kStretch];
+  alignas(32) Rgba8 sourceScratch[kStretch];
   WithMode(blendMode, [&](auto modeTag) {
     constexpr PaintBlend kMode = decltype(modeTag)::value;
-    target.map->ForEachCellInBox(lo, hi, [&](const TexelSpan* begin, const TexelSpan* end, glm::vec3 centre) {
-      const glm::vec3 lc = M * centre + m0;
-      if (std::fabs(lc.x) > half.x + cellReach || std::fabs(lc.y) > half.y + cellReach ||
-          std::fabs(lc.z) > half.z + cellReach) {
-        return;
+    const size_t count = ordered.size();
+    size_t ahead = 0;
+    for (size_t i = 0; i < count;) {
+      // The stretch: runs i .. j - 1 of one row, each starting where the one before ends.
+      const int x0 = ordered[i].x, y = ordered[i].y;
+      int len = ordered[i].count;
+      size_t j = i + 1;
+      for (; j < count && ordered[j].y == y && ordered[j].x == x0 + len && len + ordered[j].count <= kStretch; ++j) {
+        len += ordered[j].count;
       }
-      // First the cell's runs clipped to the box, eight at a time where the CPU allows (runs facing
-      // away or wholly beyond one face drop out first)...
-      const uint32_t first = uint32_t(begin - spans), last = uint32_t(end - spans);
-      if (near.size() < last - first) {
-        near.resize(last - first);
-        clipped.resize(last - first);
+      // The next stretch's texels are asked for meanwhile: the next row, a whole image row away.
+      for (; ahead < count && ahead < j + kRunsAhead; ++ahead) {
+        if (tiled) PrefetchDecal(*tiled, ordered[ahead]);
+        writer.PrefetchRow(ordered[ahead].x, ordered[ahead].y, ordered[ahead].count);
       }
-      const int clippedCount = texelblend::ClipRunsToBox(*target.map, first, last, boxTest, near.data(), clipped.data());
-      jobs.clear();
-      for (int r = 0; r < clippedCount; ++r) {
-        const texelblend::ClippedRun& c = clipped[size_t(r)];
-        const TexelSpan* s = spans + c.span;
-        const int x = int(s->x) + c.k0, y = int(s->y), count = c.k1 - c.k0 + 1;
-        ENG_ASSERT(count <= TexelMap::kMaxSpan, "texel map run longer than TexelMap::kMaxSpan");
-        // Texture coordinates step by a constant per texel along the run.
-        jobs.push_back(RunJob{x, y, count, c.lx * sx + ox, c.dlx * sx, c.ly * sy + oy, c.dly * sy});
-      }
-      // Then each of the cell's runs in two passes: gather the decal texels under it, and blend the
-      // whole run at once. The decal texels of the run two ahead are fetched into the cache meanwhile
-      // (each is read once per stamp, so otherwise every one is a wait on memory).
-      for (size_t j = 0; j < jobs.size(); ++j) {
-        const RunJob& job = jobs[j];
-        if (j + kAhead < jobs.size()) {
-          const RunJob& ahead = jobs[j + kAhead];
-          if (tex) PrefetchDecal(*tex, ahead);
-          writer.PrefetchRow(ahead.x, ahead.y, ahead.count);
+      // The decal texels under each run, side by side, then the whole stretch blended at once.
+      const Rgba8* decal = nullptr;
+      if (tex) {
+        for (size_t q = i; q < j; ++q) {
+          const RunJob& job = ordered[q];
+          texelblend::GatherDecalRunTiled(*tiled, job.fx0, job.dfx, job.fy0, job.dfy, job.first, job.count,
+                                          gathered + (job.x - x0));
         }
-        const Rgba8* decal = nullptr;
-        if (tex) {
-          texelblend::GatherDecalRun(*tex, job.fx0, job.dfx, job.fy0, job.dfy, job.count, gathered);
-          decal = gathered;
-        }
-        const Rgba8* sourceRow =
-            kMode == PaintBlend::Restore ? writer.SourceRow(job.x, job.y, job.count, sourceScratch) : nullptr;
-        Rgba8* keep = nullptr;
-        Rgba8* px = writer.RowKeeping(job.x, job.y, job.count, &keep);
-        // Counters re-read only the stretch that changed (a sticker's see-through margins drop out).
-        texelblend::ChangedRange range;
-        const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, job.count, params, keep, &range);
-        writer.TrimKept(range.first, range.last);
-        if (changed > 0) writer.EndRun(job.x + range.first, job.y, range.last - range.first + 1, changed);
+        decal = gathered;
       }
-    });
+      const Rgba8* sourceRow = kMode == PaintBlend::Restore ? writer.SourceRow(x0, y, len, sourceScratch) : nullptr;
+      Rgba8* keep = nullptr;
+      Rgba8* px = writer.RowKeeping(x0, y, len, &keep);
+      // Counters re-read only the part that changed (a sticker's see-through margins drop out).
+      texelblend::ChangedRange range;
+      const int changed = texelblend::BlendDecalRun<kMode>(px, decal, sourceRow, len, params, keep, &range);
+      writer.TrimKept(range.first, range.last);
+      if (changed > 0) writer.EndRun(x0 + range.first, y, range.last - range.first + 1, changed);
+      i = j;
+    }
   });
   return writer.written();
 }

@@ -42,13 +42,11 @@ Rgba8 PaintSurface::SourceAt(int x, int y) const {
 namespace {
 
 // Puts the kept texels of runs back into pixels, newest run first, calling done(run) after each.
-template <class Fn>
-void PutBack(const std::vector<TexelRun>& runs, const Rgba8* kept, size_t keptSize, Rgba8* pixels, Fn&& done) {
-  size_t end = keptSize;
+template <class Runs, class Fn>
+void PutBack(const Runs& runs, const Rgba8* kept, Rgba8* pixels, Fn&& done) {
   for (size_t i = runs.size(); i-- > 0;) {
-    const TexelRun& run = runs[i];
-    end -= run.count;
-    std::copy(kept + end, kept + end + run.count, pixels + run.start);
+    const TexelRun& run = runs[i].run;
+    std::copy(kept + runs[i].keptAt, kept + runs[i].keptAt + run.count, pixels + run.start);
     done(run);
   }
 }
@@ -57,7 +55,7 @@ void PutBack(const std::vector<TexelRun>& runs, const Rgba8* kept, size_t keptSi
 
 Image PaintSurface::CommittedImage() const {
   Image copy = image_;
-  PutBack(previewRuns_, previewKept_.data(), previewKeptSize_, copy.pixels.data(), [](const TexelRun&) {});
+  PutBack(previewRuns_, previewKept_.data(), copy.pixels.data(), [](const TexelRun&) {});
   return copy;
 }
 
@@ -90,7 +88,7 @@ std::vector<TexelRect> PaintSurface::TakeDirtyTiles() {
 void PaintSurface::RevertPreview() {
   if (previewRuns_.empty()) return;
   const uint32_t width = uint32_t(image_.width);
-  PutBack(previewRuns_, previewKept_.data(), previewKeptSize_, image_.pixels.data(), [&](const TexelRun& run) {
+  PutBack(previewRuns_, previewKept_.data(), image_.pixels.data(), [&](const TexelRun& run) {
     const uint32_t y = run.start / width, x = run.start % width;
     uint8_t* rowTiles = tileDirty_.data() + size_t(y / kTileSize) * size_t(tilesX_);
     for (uint32_t tx = x / kTileSize; tx <= (x + run.count - 1) / kTileSize; ++tx) rowTiles[tx] = 1;

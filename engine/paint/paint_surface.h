@@ -90,27 +90,27 @@ class PaintSurface {
   // writes them; the caller fills it with those texels before writing any of them (the room moves at
   // the next call).
   Rgba8* KeepSlotForPreview(uint32_t start, uint32_t count) {
-    previewRuns_.push_back(TexelRun{start, count});
     if (previewKeptSize_ + count > previewKept_.size()) {
       previewKept_.resize(std::max({2 * previewKept_.size(), previewKeptSize_ + count, size_t(65536)}));
     }
+    previewRuns_.push_back(KeptRun{TexelRun{start, count}, previewKeptSize_});
     Rgba8* slot = previewKept_.data() + previewKeptSize_;
     previewKeptSize_ += count;
     return slot;
   }
   // Narrows the newest kept run to its texels first .. first + count - 1 (count 0 drops it): a preview
-  // that left the rest as they were need not put them back.
+  // that left the rest as they were need not put them back. The kept copy stays where it is.
   void TrimLastKept(uint32_t first, uint32_t count) {
-    TexelRun& run = previewRuns_.back();
-    Rgba8* slot = previewKept_.data() + (previewKeptSize_ - run.count);
-    previewKeptSize_ -= run.count - count;
+    KeptRun& kept = previewRuns_.back();
     if (count == 0) {
+      previewKeptSize_ = kept.keptAt;
       previewRuns_.pop_back();
       return;
     }
-    if (first) std::memmove(slot, slot + first, size_t(count) * sizeof(Rgba8));
-    run.start += first;
-    run.count = count;
+    previewKeptSize_ = kept.keptAt + first + count;
+    kept.keptAt += first;
+    kept.run.start += first;
+    kept.run.count = count;
   }
   // Keeps a copy of texels start .. start + count - 1 (one row) as they are before a preview writes them.
   void KeepForPreview(uint32_t start, uint32_t count) {
@@ -126,9 +126,13 @@ class PaintSurface {
   std::vector<uint8_t> tileDirty_;
   bool anyDirty_ = true;
   std::vector<TexelRun> touched_;
-  // Runs a preview wrote, in the order written, and their texels from before, packed in that order.
-  // Runs may overlap (two previews in a frame), so they are put back newest first.
-  std::vector<TexelRun> previewRuns_;
+  // Runs a preview wrote, in the order written, and where their texels from before are kept (in the
+  // same order). Runs may overlap (two previews in a frame), so they are put back newest first.
+  struct KeptRun {
+    TexelRun run;
+    size_t keptAt;
+  };
+  std::vector<KeptRun> previewRuns_;
   // The kept texels: the first previewKeptSize_ entries are in use; the buffer only grows, so a preview
   // each frame allocates nothing after the first.
   std::vector<Rgba8> previewKept_;

@@ -155,6 +155,10 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
 #if defined(__SSE2__) && defined(__GNUC__) && defined(__x86_64__)
 #define PAINT_HAS_AVX2 1
 #define PAINT_AVX2 __attribute__((target("avx2,popcnt")))
+// Small AVX2 helpers and the per-group blend: always inlined into their AVX2 callers, so a run's hot
+// loop is one function with no calls and no 256-bit values passed through memory.
+#define PAINT_AVX2_INLINE __attribute__((target("avx2,popcnt"), always_inline)) inline
+#define PAINT_AVX2_LAMBDA __attribute__((target("avx2,popcnt"), always_inline))
 
 // Whether this CPU runs AVX2; checked once.
 bool HasAvx2() {
@@ -168,96 +172,123 @@ struct Lanes8 {
   __m256i lo, hi;
 };
 
-PAINT_AVX2 inline Lanes8 Widen8(__m256i v) {
+PAINT_AVX2_INLINE Lanes8 Widen8(__m256i v) {
   const __m256i zero = _mm256_setzero_si256();
   return Lanes8{_mm256_unpacklo_epi8(v, zero), _mm256_unpackhi_epi8(v, zero)};
 }
-PAINT_AVX2 inline __m256i SpreadAlpha8(__m256i v) {
+PAINT_AVX2_INLINE __m256i SpreadAlpha8(__m256i v) {
   return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF);
 }
-PAINT_AVX2 inline __m256i Div255x8(__m256i x) {
+PAINT_AVX2_INLINE __m256i Div255x8(__m256i x) {
   return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(int16_t(0x8081))), 7);
 }
-PAINT_AVX2 inline __m256i Lerp8(__m256i d, __m256i s, __m256i w) {
+PAINT_AVX2_INLINE __m256i Lerp8(__m256i d, __m256i s, __m256i w) {
   const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
   const __m256i sum =
       _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(d, inv), _mm256_mullo_epi16(s, w)), _mm256_set1_epi16(128));
   return _mm256_srli_epi16(sum, 8);
 }
 
-// The per-run constants of the AVX2 decal blend.
+// The per-run constants of the AVX2 decal blend. full: every texel whose decal alpha is 255 lands at
+// full strength (pressure 256, all channel weights 1 and, for alpha-blend, an opaque tint), so such a
+// texel simply becomes the paint colour.
 struct DecalConsts8 {
   __m256i tint, pressure, rc, wc, white, alphaBytes, alphaLanes;
+  bool full;
 };
 
 // Eight texels, or the lanes of valid only when the group is cut short.
-PAINT_AVX2 inline __m256i Load8(const Rgba8* from, bool masked, __m256i valid) {
+PAINT_AVX2_INLINE __m256i Load8(const Rgba8* from, bool masked, __m256i valid) {
   return masked ? _mm256_maskload_epi32(reinterpret_cast<const int*>(from), valid)
                 : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
 }
 
-// Blends one group of eight texels starting at px + k, given their values before the stamp. Lanes
-// below `first` were blended by the group before (the last group of a run overlaps it so that it never
-// reaches past the run): they are written again with the same value and not counted. With `masked`,
-// only the lanes of valid exist; end is the run's end. Returns the texels changed, bit j for px + k + j
-// (kept as a mask rather than a count and a range: a running min/max per group is a serial chain the
-// blend would wait on).
+// The tinted decal texels of a group, widened to 16-bit lanes.
+PAINT_AVX2_INLINE Lanes8 Tinted8(const Lanes8& raw, const DecalConsts8& c, const DecalRunParams& p) {
+  if (p.whiteTint) return raw;
+  const __m256i bias127 = _mm256_set1_epi16(127);
+  return Lanes8{Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.lo, c.tint), bias127)),
+                Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.hi, c.tint), bias127))};
+}
+
+// Restore's target for eight source texels: source x the surface colour.
+PAINT_AVX2_INLINE Lanes8 RestoreTarget8(const Rgba8* source, bool masked, __m256i valid, const DecalConsts8& c) {
+  const __m256i bias128 = _mm256_set1_epi16(128);
+  const Lanes8 src = Widen8(Load8(source, masked, valid));
+  return Lanes8{_mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, c.rc), bias128), 8),
+                _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.hi, c.rc), bias128), 8)};
+}
+
+// Blends one group of eight texels starting at px + k, given their values before the stamp and the
+// decal texels landing on them. Lanes below `first` were blended by the group before (the last group
+// of a run overlaps it so that it never reaches past the run): they are written again with the same
+// value and not counted. With `masked`, only the lanes of valid exist; end is the run's end. Returns
+// the texels changed, bit j for px + k + j (kept as a mask rather than a count and a range: a running
+// min/max per group is a serial chain the blend would wait on).
 template <PaintBlend kMode>
-PAINT_AVX2 inline unsigned DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes, const Rgba8* decal,
+PAINT_AVX2_INLINE unsigned DecalGroup8(Rgba8* px, int k, int first, __m256i dstBytes, __m256i rawBytes,
                                        const Rgba8* source, bool masked, __m256i valid, int end, const DecalConsts8& c,
                                        const DecalRunParams& p) {
-  const __m256i rawBytes = decal ? Load8(decal + k, masked, valid) : c.white;
   if constexpr (kMode != PaintBlend::Replace) {
     // Eight fully transparent decal texels paint nothing (strength 0): the see-through parts of a
     // sticker cost almost nothing.
     if (_mm256_testz_si256(_mm256_and_si256(rawBytes, valid), c.alphaBytes)) return 0;
   }
-  if constexpr (kMode == PaintBlend::AlphaBlend) {
-    // A texel that is not opaque takes the float "over" path.
-    if (!_mm256_testc_si256(_mm256_or_si256(dstBytes, _mm256_andnot_si256(valid, c.alphaBytes)), c.alphaBytes)) {
-      unsigned bits = 0;
-      for (int j = k + first; j < end; ++j) {
-        bits |= unsigned(DecalTexel<kMode>(px + j, decal ? decal[j] : Rgba8{255, 255, 255, 255}, nullptr, p)) << (j - k);
+  __m256i outBytes;
+  // Every lane at full strength (alpha 255 where the mode paints by alpha): the texels become the
+  // paint colour, whatever they were, with no blending to do. This is the inside of most stickers.
+  const bool allFull = c.full && (kMode == PaintBlend::Replace ||
+                                  _mm256_testc_si256(_mm256_or_si256(rawBytes, _mm256_andnot_si256(valid, c.alphaBytes)), c.alphaBytes));
+  if (allFull) {
+    if constexpr (kMode == PaintBlend::Restore) {
+      const Lanes8 s = RestoreTarget8(source + k, masked, valid, c);
+      outBytes = _mm256_packus_epi16(s.lo, s.hi);
+    } else if (p.whiteTint) {
+      outBytes = rawBytes;  // alpha-blend's texels here are opaque already
+    } else {
+      const Lanes8 col = Tinted8(Widen8(rawBytes), c, p);
+      outBytes = _mm256_packus_epi16(col.lo, col.hi);
+    }
+  } else {
+    if constexpr (kMode == PaintBlend::AlphaBlend) {
+      // A texel that is not opaque takes the float "over" path.
+      if (!_mm256_testc_si256(_mm256_or_si256(dstBytes, _mm256_andnot_si256(valid, c.alphaBytes)), c.alphaBytes)) {
+        alignas(32) Rgba8 raw[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(raw), rawBytes);
+        unsigned bits = 0;
+        for (int j = k + first; j < end; ++j) bits |= unsigned(DecalTexel<kMode>(px + j, raw[j - k], nullptr, p)) << (j - k);
+        return bits;
       }
-      return bits;
     }
-  }
-  const Lanes8 d = Widen8(dstBytes), raw = Widen8(rawBytes);
-  Lanes8 col = raw;
-  if (!p.whiteTint) {
-    const __m256i bias127 = _mm256_set1_epi16(127);
-    col.lo = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.lo, c.tint), bias127));
-    col.hi = Div255x8(_mm256_add_epi16(_mm256_mullo_epi16(raw.hi, c.tint), bias127));
-  }
-  Lanes8 w;
-  if constexpr (kMode == PaintBlend::Replace) {
-    w = Lanes8{c.pressure, c.pressure};
-  } else {
-    const Lanes8& a = kMode == PaintBlend::AlphaBlend ? col : raw;
-    w.lo = SpreadAlpha8(a.lo);
-    w.hi = SpreadAlpha8(a.hi);
-    w.lo = _mm256_add_epi16(w.lo, _mm256_srli_epi16(w.lo, 7));
-    w.hi = _mm256_add_epi16(w.hi, _mm256_srli_epi16(w.hi, 7));
-    if (p.pressure != 256) {  // below 256 the product stays within 16 bits
-      w.lo = _mm256_srli_epi16(_mm256_mullo_epi16(w.lo, c.pressure), 8);
-      w.hi = _mm256_srli_epi16(_mm256_mullo_epi16(w.hi, c.pressure), 8);
+    const Lanes8 d = Widen8(dstBytes), raw = Widen8(rawBytes);
+    const Lanes8 col = Tinted8(raw, c, p);
+    Lanes8 w;
+    if constexpr (kMode == PaintBlend::Replace) {
+      w = Lanes8{c.pressure, c.pressure};
+    } else {
+      const Lanes8& a = kMode == PaintBlend::AlphaBlend ? col : raw;
+      w.lo = SpreadAlpha8(a.lo);
+      w.hi = SpreadAlpha8(a.hi);
+      w.lo = _mm256_add_epi16(w.lo, _mm256_srli_epi16(w.lo, 7));
+      w.hi = _mm256_add_epi16(w.hi, _mm256_srli_epi16(w.hi, 7));
+      if (p.pressure != 256) {  // below 256 the product stays within 16 bits
+        w.lo = _mm256_srli_epi16(_mm256_mullo_epi16(w.lo, c.pressure), 8);
+        w.hi = _mm256_srli_epi16(_mm256_mullo_epi16(w.hi, c.pressure), 8);
+      }
     }
+    Lanes8 s;
+    if constexpr (kMode == PaintBlend::AlphaBlend) {
+      // An opaque texel stays opaque: blending 255 toward 255 keeps it at 255.
+      s = Lanes8{_mm256_or_si256(col.lo, c.alphaLanes), _mm256_or_si256(col.hi, c.alphaLanes)};
+    } else if constexpr (kMode == PaintBlend::Restore) {
+      s = RestoreTarget8(source + k, masked, valid, c);
+    } else {
+      s = col;
+    }
+    Lanes8 out{Lerp8(d.lo, s.lo, w.lo), Lerp8(d.hi, s.hi, w.hi)};
+    if (!p.weights.unit) out = Lanes8{Lerp8(d.lo, out.lo, c.wc), Lerp8(d.hi, out.hi, c.wc)};
+    outBytes = _mm256_packus_epi16(out.lo, out.hi);
   }
-  Lanes8 s;
-  if constexpr (kMode == PaintBlend::AlphaBlend) {
-    // An opaque texel stays opaque: blending 255 toward 255 keeps it at 255.
-    s = Lanes8{_mm256_or_si256(col.lo, c.alphaLanes), _mm256_or_si256(col.hi, c.alphaLanes)};
-  } else if constexpr (kMode == PaintBlend::Restore) {
-    const __m256i bias128 = _mm256_set1_epi16(128);
-    const Lanes8 src = Widen8(Load8(source + k, masked, valid));
-    s.lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.lo, c.rc), bias128), 8);
-    s.hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(src.hi, c.rc), bias128), 8);
-  } else {
-    s = col;
-  }
-  Lanes8 out{Lerp8(d.lo, s.lo, w.lo), Lerp8(d.hi, s.hi, w.hi)};
-  if (!p.weights.unit) out = Lanes8{Lerp8(d.lo, out.lo, c.wc), Lerp8(d.hi, out.hi, c.wc)};
-  const __m256i outBytes = _mm256_packus_epi16(out.lo, out.hi);
   if (masked) {
     _mm256_maskstore_epi32(reinterpret_cast<int*>(px + k), valid, outBytes);
   } else {
@@ -275,14 +306,14 @@ struct ChangedMask {
   int base = 0;
   int count = 0;
   ChangedRange* range;
-  PAINT_AVX2 void Add(int k, unsigned groupBits) {
+  PAINT_AVX2_INLINE void Add(int k, unsigned groupBits) {
     if (k - base + 8 > 64) {
       Flush();
       base = k;
     }
     bits |= uint64_t(groupBits) << (k - base);
   }
-  PAINT_AVX2 void Flush() {
+  PAINT_AVX2_INLINE void Flush() {
     if (!bits) return;
     count += __builtin_popcountll(bits);
     range->Add(base + __builtin_ctzll(bits));
@@ -308,6 +339,7 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
       _mm256_set1_epi32(-1),
       _mm256_set1_epi32(int32_t(0xFF000000u)),
       _mm256_set1_epi64x(int64_t(0x00FF000000000000ull)),
+      p.pressure == 256 && cw.unit && (kMode != PaintBlend::AlphaBlend || p.tint.a == 255),
   };
   if (n < 8) {
     // A short run: one group cut to it by a lane mask (texels past it are neither read nor written).
@@ -315,7 +347,7 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
     const __m256i before = Load8(px, true, valid);
     if (keep) _mm256_maskstore_epi32(reinterpret_cast<int*>(keep), valid, before);
     ChangedMask mask{.range = range};
-    mask.Add(0, DecalGroup8<kMode>(px, 0, 0, before, decal, source, true, valid, n, c, p));
+    mask.Add(0, DecalGroup8<kMode>(px, 0, 0, before, decal ? Load8(decal, true, valid) : c.white, source, true, valid, n, c, p));
     mask.Flush();
     return mask.count;
   }
@@ -328,59 +360,64 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
   for (int k = 0; k < fullEnd; k += 8) {
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + k));
     if (keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + k), before);
-    mask.Add(k, DecalGroup8<kMode>(px, k, 0, before, decal, source, false, c.white, k + 8, c, p));
+    mask.Add(k, DecalGroup8<kMode>(px, k, 0, before, decal ? Load8(decal + k, false, c.white) : c.white, source, false, c.white, k + 8, c, p));
   }
   if (fullEnd != n) {
-    mask.Add(n - 8, DecalGroup8<kMode>(px, n - 8, 8 - (n - fullEnd), lastBefore, decal, source, false, c.white, n, c, p));
+    mask.Add(n - 8, DecalGroup8<kMode>(px, n - 8, 8 - (n - fullEnd), lastBefore, decal ? Load8(decal + n - 8, false, c.white) : c.white,
+                                       source, false, c.white, n, c, p));
   }
   mask.Flush();
   return mask.count;
 }
 
-// Eight texels per step, with the texture read by one gather instruction.
-// Eight coordinates k .. k + 7 of a run to texture texel indices, truncated and clamped.
-struct GatherSetup8 {
-  __m256i zero, maxX, maxY, rowLength;
-  __m256 x0, y0, sx, sy;
-};
-
-PAINT_AVX2 inline void GatherGroup8(const GatherSetup8& g, const int* texels, __m256 kf, Rgba8* out) {
-  // Multiply, then add, in two steps as the plain loop does (no fused multiply-add).
-  const __m256i tx = _mm256_min_epi32(g.maxX, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(g.x0, _mm256_mul_ps(g.sx, kf)))));
-  const __m256i ty = _mm256_min_epi32(g.maxY, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(g.y0, _mm256_mul_ps(g.sy, kf)))));
-  const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(ty, g.rowLength), tx);
-  // Eight plain loads: on the CPUs measured they beat the gather instruction by about two to one.
-  const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
-  const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(lo)), i23 = uint64_t(_mm_extract_epi64(lo, 1));
-  const uint64_t i45 = uint64_t(_mm_cvtsi128_si64(hi)), i67 = uint64_t(_mm_extract_epi64(hi, 1));
-  const __m256i got = _mm256_setr_epi32(texels[uint32_t(i01)], texels[i01 >> 32], texels[uint32_t(i23)], texels[i23 >> 32],
-                                        texels[uint32_t(i45)], texels[i45 >> 32], texels[uint32_t(i67)], texels[i67 >> 32]);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), got);
-}
-
-// Runs of eight texels or more; returns how many texels it wrote (0 for shorter runs, left to the plain loop).
-PAINT_AVX2 int GatherAvx2(const Image& texture, float fx0, float dfx, float fy0, float dfy, int n, Rgba8* out) {
+// Eight texels per step: coordinates in float as the plain loop computes them, truncated and clamped,
+// then the tile and the place in it; eight plain loads (on the CPUs measured they beat the gather
+// instruction by about two to one) stored straight to out. Runs shorter than eight are left to the
+// plain loop (returns 0).
+PAINT_AVX2 int GatherTiledAvx2(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int first, int n,
+                               Rgba8* out) {
   if (n < 8) return 0;
-  const GatherSetup8 g{_mm256_setzero_si256(), _mm256_set1_epi32(texture.width - 1), _mm256_set1_epi32(texture.height - 1),
-                       _mm256_set1_epi32(texture.width), _mm256_set1_ps(fx0), _mm256_set1_ps(fy0), _mm256_set1_ps(dfx),
-                       _mm256_set1_ps(dfy)};
-  const int* texels = reinterpret_cast<const int*>(texture.pixels.data());
+  const __m256i zero = _mm256_setzero_si256(), maxX = _mm256_set1_epi32(texture.width - 1), maxY = _mm256_set1_epi32(texture.height - 1);
+  const __m256i tilesX = _mm256_set1_epi32(texture.tilesX), three = _mm256_set1_epi32(3);
+  const __m256 x0 = _mm256_set1_ps(fx0), y0 = _mm256_set1_ps(fy0), sx = _mm256_set1_ps(dfx), sy = _mm256_set1_ps(dfy);
+  // Texels moved as whole 32-bit words (an alias-safe word type: they are Rgba8 in memory).
+  typedef uint32_t __attribute__((may_alias)) Word;
+  const Word* texels = reinterpret_cast<const Word*>(texture.texels.data());
   const __m256 lanes = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-  const __m256 eight = _mm256_set1_ps(8.0f);
-  __m256 kf = lanes;
+  auto group = [&](__m256 kf, Word* to) PAINT_AVX2_LAMBDA {
+    const __m256i tx = _mm256_min_epi32(maxX, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(x0, _mm256_mul_ps(sx, kf)))));
+    const __m256i ty = _mm256_min_epi32(maxY, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(y0, _mm256_mul_ps(sy, kf)))));
+    const __m256i tile = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ty, 2), tilesX), _mm256_srli_epi32(tx, 2));
+    const __m256i within = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ty, three), 2), _mm256_and_si256(tx, three));
+    const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(tile, 4), within);
+    const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
+    const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(lo)), i23 = uint64_t(_mm_extract_epi64(lo, 1));
+    const uint64_t i45 = uint64_t(_mm_cvtsi128_si64(hi)), i67 = uint64_t(_mm_extract_epi64(hi, 1));
+    to[0] = texels[uint32_t(i01)];
+    to[1] = texels[i01 >> 32];
+    to[2] = texels[uint32_t(i23)];
+    to[3] = texels[i23 >> 32];
+    to[4] = texels[uint32_t(i45)];
+    to[5] = texels[i45 >> 32];
+    to[6] = texels[uint32_t(i67)];
+    to[7] = texels[i67 >> 32];
+  };
+  Word* to = reinterpret_cast<Word*>(out);
+  // float(first + k) exactly: run indices stay far below 2^24.
+  __m256 kf = _mm256_add_ps(lanes, _mm256_set1_ps(float(first)));
   int k = 0;
-  for (; k + 8 <= n; k += 8, kf = _mm256_add_ps(kf, eight)) GatherGroup8(g, texels, kf, out + k);
-  // The last texels as a group ending at the run's end: it reads some again, with the same result.
-  if (k != n) GatherGroup8(g, texels, _mm256_add_ps(lanes, _mm256_set1_ps(float(n - 8))), out + n - 8);
+  for (; k + 8 <= n; k += 8, kf = _mm256_add_ps(kf, _mm256_set1_ps(8.0f))) group(kf, to + k);
+  if (k != n) group(_mm256_add_ps(lanes, _mm256_set1_ps(float(first + n - 8))), to + n - 8);
   return n;
 }
+
 // a x + b y + c z, added left to right as glm's matrix product does.
-PAINT_AVX2 inline __m256 Row(__m256 a, __m256 b, __m256 c, __m256 x, __m256 y, __m256 z) {
+PAINT_AVX2_INLINE __m256 Row(__m256 a, __m256 b, __m256 c, __m256 x, __m256 y, __m256 z) {
   return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, x), _mm256_mul_ps(b, y)), _mm256_mul_ps(c, z));
 }
 
 // Lanes where both ends lie beyond the face at h or at nh = -h.
-PAINT_AVX2 inline __m256 Beyond(__m256 a, __m256 e, __m256 h, __m256 nh) {
+PAINT_AVX2_INLINE __m256 Beyond(__m256 a, __m256 e, __m256 h, __m256 nh) {
   return _mm256_or_ps(_mm256_and_ps(_mm256_cmp_ps(a, h, _CMP_GT_OQ), _mm256_cmp_ps(e, h, _CMP_GT_OQ)),
                       _mm256_and_ps(_mm256_cmp_ps(a, nh, _CMP_LT_OQ), _mm256_cmp_ps(e, nh, _CMP_LT_OQ)));
 }
@@ -426,7 +463,7 @@ PAINT_AVX2 uint32_t RunsNearBoxAvx2(const TexelMap::SpanColumns& c, uint32_t fir
 }
 
 // Lanes whose texel k lies in the box, from box coordinates l + dl k.
-PAINT_AVX2 inline __m256i InBox8(const __m256 l[3], const __m256 dl[3], __m256i k, const __m256 h[3], __m256 absMask) {
+PAINT_AVX2_INLINE __m256i InBox8(const __m256 l[3], const __m256 dl[3], __m256i k, const __m256 h[3], __m256 absMask) {
   const __m256 kf = _mm256_cvtepi32_ps(k);
   __m256 ok = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
   for (int a = 0; a < 3; ++a) {
@@ -529,49 +566,92 @@ PAINT_AVX2 uint32_t ClipRunsAvx2(const TexelMap& map, uint32_t first, uint32_t l
 
 }  // namespace
 
-void GatherDecalRun(const Image& texture, float fx0, float dfx, float fy0, float dfy, int n, Rgba8* out,
-                    VectorPath path) {
-  const int tw1 = texture.width - 1, th1 = texture.height - 1, width = texture.width;
-  const Rgba8* texels = texture.pixels.data();
-  int k = 0;
-#if defined(PAINT_HAS_AVX2)
-  if (path == VectorPath::Best && HasAvx2() && size_t(texture.width) * size_t(texture.height) <= size_t(INT32_MAX)) {
-    k = GatherAvx2(texture, fx0, dfx, fy0, dfy, n, out);
+TiledImage TiledImage::From(const Image& image) {
+  TiledImage t;
+  t.width = image.width;
+  t.height = image.height;
+  t.tilesX = (image.width + 3) / 4;
+  const int tilesY = (image.height + 3) / 4;
+  t.texels.resize(size_t(t.tilesX) * size_t(tilesY) * 16);
+  if (image.Empty()) return t;
+  for (int y = 0; y < tilesY * 4; ++y) {
+    const Rgba8* row = image.pixels.data() + size_t(std::min(y, image.height - 1)) * size_t(image.width);
+    Rgba8* to = t.texels.data() + size_t(y >> 2) * size_t(t.tilesX) * 16 + size_t(y & 3) * 4;
+    // Four texels of the row per tile; the last tile repeats the row's last texel.
+    const int whole = image.width / 4;
+    for (int tx = 0; tx < whole; ++tx) std::memcpy(to + size_t(tx) * 16, row + tx * 4, 4 * sizeof(Rgba8));
+    for (int x = whole * 4; x < t.tilesX * 4; ++x) to[size_t(x >> 2) * 16 + size_t(x & 3)] = row[std::min(x, image.width - 1)];
   }
-#endif
-#if defined(__SSE2__)
-  // Eight texels at a time: coordinates in float as the plain loop computes them, truncated, clamped in
-  // 16 bits (exact while the texture is under 32768 texels a side: saturation lands on the clamp).
-  if (path != VectorPath::Plain && texture.width <= 32767 && texture.height <= 32767) {
-    alignas(16) int32_t index[8];
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i maxX = _mm_set1_epi16(int16_t(tw1)), maxY = _mm_set1_epi16(int16_t(th1));
-    const __m128i rowLength = _mm_set1_epi16(int16_t(width));
-    const __m128 x0 = _mm_set1_ps(fx0), y0 = _mm_set1_ps(fy0), sx = _mm_set1_ps(dfx), sy = _mm_set1_ps(dfy);
-    const __m128 eight = _mm_set1_ps(8.0f);
-    __m128 ka = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), kb = _mm_setr_ps(4.0f, 5.0f, 6.0f, 7.0f);  // float(k + j), exactly
-    ka = _mm_add_ps(ka, _mm_set1_ps(float(k)));  // after the AVX2 steps, if any
-    kb = _mm_add_ps(kb, _mm_set1_ps(float(k)));
-    for (; k + 8 <= n; k += 8, ka = _mm_add_ps(ka, eight), kb = _mm_add_ps(kb, eight)) {
-      const __m128i tx = _mm_min_epi16(maxX, _mm_max_epi16(zero, _mm_packs_epi32(
-          _mm_cvttps_epi32(_mm_add_ps(x0, _mm_mul_ps(sx, ka))), _mm_cvttps_epi32(_mm_add_ps(x0, _mm_mul_ps(sx, kb))))));
-      const __m128i ty = _mm_min_epi16(maxY, _mm_max_epi16(zero, _mm_packs_epi32(
-          _mm_cvttps_epi32(_mm_add_ps(y0, _mm_mul_ps(sy, ka))), _mm_cvttps_epi32(_mm_add_ps(y0, _mm_mul_ps(sy, kb))))));
-      // ty * width + tx in 32 bits, from the low and high halves of the 16-bit products.
-      const __m128i lo = _mm_mullo_epi16(ty, rowLength), hi = _mm_mulhi_epu16(ty, rowLength);
-      _mm_store_si128(reinterpret_cast<__m128i*>(index),
-                      _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpacklo_epi16(tx, zero)));
-      _mm_store_si128(reinterpret_cast<__m128i*>(index + 4),
-                      _mm_add_epi32(_mm_unpackhi_epi16(lo, hi), _mm_unpackhi_epi16(tx, zero)));
-      for (int j = 0; j < 8; ++j) out[k + j] = texels[index[j]];
+  // The octagon around the texels that are not clear. An edge texel stands for every sample clamped
+  // onto it, so its square reaches far past the edge.
+  constexpr float kFar = 1e7f;
+  for (int a = 0; a < 4; ++a) {
+    t.lo[a] = INFINITY;
+    t.hi[a] = -INFINITY;
+  }
+  for (int y = 0; y < image.height; ++y) {
+    const Rgba8* row = image.pixels.data() + size_t(y) * size_t(image.width);
+    const float y0 = y == 0 ? -kFar : float(y), y1 = y == image.height - 1 ? kFar : float(y + 1);
+    for (int x = 0; x < image.width; ++x) {
+      if (row[x].a == 0) continue;
+      t.anyOpaque = true;
+      const float x0 = x == 0 ? -kFar : float(x), x1 = x == image.width - 1 ? kFar : float(x + 1);
+      for (int a = 0; a < 4; ++a) {
+        const float ax = TiledImage::kAxisX[a], ay = TiledImage::kAxisY[a];
+        // A linear function's extremes over the square lie at its corners.
+        const float c00 = ax * x0 + ay * y0, c10 = ax * x1 + ay * y0, c01 = ax * x0 + ay * y1, c11 = ax * x1 + ay * y1;
+        t.lo[a] = std::min({t.lo[a], c00, c10, c01, c11});
+        t.hi[a] = std::max({t.hi[a], c00, c10, c01, c11});
+      }
     }
   }
-#endif
-  for (; k < n; ++k) {
-    const int tx = std::min(tw1, std::max(0, int(fx0 + dfx * float(k))));
-    const int ty = std::min(th1, std::max(0, int(fy0 + dfy * float(k))));
-    out[k] = texels[size_t(ty) * size_t(width) + size_t(tx)];
+  return t;
+}
+
+void GatherDecalRunTiled(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int first, int n,
+                         Rgba8* out, VectorPath path) {
+  int k = 0;
+#if defined(PAINT_HAS_AVX2)
+  if (path == VectorPath::Best && HasAvx2() && texture.texels.size() <= size_t(INT32_MAX)) {
+    k = GatherTiledAvx2(texture, fx0, dfx, fy0, dfy, first, n, out);
   }
+#else
+  (void)path;
+#endif
+  const int tw1 = texture.width - 1, th1 = texture.height - 1;
+  for (; k < n; ++k) {
+    const int tx = std::min(tw1, std::max(0, int(fx0 + dfx * float(first + k))));
+    const int ty = std::min(th1, std::max(0, int(fy0 + dfy * float(first + k))));
+    out[k] = texture.At(tx, ty);
+  }
+}
+
+bool ClipToOpaque(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int n, int* first, int* last) {
+  *first = 0;
+  *last = n - 1;
+  if (!texture.anyOpaque) return false;
+  if (!(std::isfinite(fx0) && std::isfinite(fy0) && std::isfinite(dfx) && std::isfinite(dfy))) return n > 0;
+  // Half a texel of slack on every side: far more than the rounding of the samples, so a texel left
+  // out here is clear for certain.
+  constexpr float kSlack = 0.5f;
+  float kLo = 0.0f, kHi = float(n - 1);
+  for (int a = 0; a < 4; ++a) {
+    const float u0 = TiledImage::kAxisX[a] * fx0 + TiledImage::kAxisY[a] * fy0;
+    const float du = TiledImage::kAxisX[a] * dfx + TiledImage::kAxisY[a] * dfy;
+    const float lo = texture.lo[a] - kSlack, hi = texture.hi[a] + kSlack;
+    if (std::fabs(du) < 1e-12f) {
+      if (u0 < lo || u0 > hi) return false;
+      continue;
+    }
+    const float inv = 1.0f / du;
+    const float t1 = (lo - u0) * inv, t2 = (hi - u0) * inv;
+    kLo = std::max(kLo, std::min(t1, t2));
+    kHi = std::min(kHi, std::max(t1, t2));
+  }
+  if (!(kLo <= kHi)) return false;
+  *first = int(std::ceil(kLo));
+  *last = int(std::floor(kHi));
+  return *first <= *last;
 }
 
 template <PaintBlend kMode>

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/image.h"
 #include "engine/paint/brushes.h"
@@ -97,10 +98,36 @@ struct DecalRunParams {
 // Which instructions the run functions use: the best this CPU has, or a lesser path (tests compare them).
 enum class VectorPath { Best, Sse2, Plain };
 
-// The decal texels under a run of n texels: texel k reads texture texel (fx0 + dfx k, fy0 + dfy k),
-// truncated and clamped to the texture. out has room for n texels.
-void GatherDecalRun(const Image& texture, float fx0, float dfx, float fy0, float dfy, int n, Rgba8* out,
-                    VectorPath path = VectorPath::Best);
+// A decal texture copied into tiles of 4 x 4 texels, one cache line each: a stamp turned any way
+// then reads few cache lines per run, where rows of texels would cost a line per texel for a decal
+// walked down its columns. The last tiles are padded by repeating the edge texels.
+struct TiledImage {
+  int width = 0, height = 0;
+  int tilesX = 0;
+  std::vector<Rgba8> texels;  // tile (x / 4, y / 4) holds its 16 texels row by row
+  // Where the texels that are not fully transparent lie, as an octagon in texture coordinates: every
+  // point p of such a texel (the texel (x, y) covering [x, x + 1) x [y, y + 1), and the edge texels
+  // reaching on past the edge, where samples are clamped onto them) has lo[i] <= dot(axis i, p) <=
+  // hi[i] for the axes (1, 0), (0, 1), (1, 1) and (1, -1). anyOpaque is false for a clear texture.
+  static constexpr float kAxisX[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+  static constexpr float kAxisY[4] = {0.0f, 1.0f, 1.0f, -1.0f};
+  float lo[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  float hi[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  bool anyOpaque = false;
+  static TiledImage From(const Image& image);
+  size_t IndexOf(int x, int y) const { return (size_t(y >> 2) * size_t(tilesX) + size_t(x >> 2)) * 16 + size_t((y & 3) * 4 + (x & 3)); }
+  Rgba8 At(int x, int y) const { return texels[IndexOf(x, y)]; }
+};
+
+// The decal texels under run texels first .. first + n - 1: texel k reads texture texel (fx0 + dfx k,
+// fy0 + dfy k), truncated and clamped to the texture. out has room for n texels.
+void GatherDecalRunTiled(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int first, int n,
+                         Rgba8* out, VectorPath path = VectorPath::Best);
+
+// The run texels first .. last (of 0 .. n - 1) whose samples (fx0 + dfx k, fy0 + dfy k) may land on a
+// texel of texture that is not fully transparent; the others surely land on clear texels. False when
+// none may. Coordinates that are not finite keep the whole run.
+bool ClipToOpaque(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int n, int* first, int* last);
 
 // The first and last texel of a run that a blend changed (first > last: none).
 struct ChangedRange {

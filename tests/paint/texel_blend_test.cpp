@@ -76,9 +76,12 @@ void CheckMode(const char* name) {
     for (int& c : p.restoreColor) c = trial % 2 ? 256 : int(rng.Next() % 257);
     const bool opaqueSurface = trial % 4 != 3;  // alpha-blend has a separate path for see-through texels
     std::vector<Rgba8> dst(size_t(n) + 1), decal(size_t(n) + 1), source(size_t(n) + 1);
+    // Every few trials a decal that is opaque along the whole run (the inside of a sticker), where
+    // full-strength texels simply take the paint colour.
+    const bool opaqueDecal = trial % 6 == 5;
     for (int k = 0; k < n; ++k) {
       dst[size_t(k)] = rng.Texel(opaqueSurface);
-      decal[size_t(k)] = Rgba8{rng.Byte(), rng.Byte(), rng.Byte(), rng.Edgy()};
+      decal[size_t(k)] = Rgba8{rng.Byte(), rng.Byte(), rng.Byte(), opaqueDecal ? uint8_t(255) : rng.Edgy()};
       source[size_t(k)] = rng.Texel(false);
     }
     const bool plainBox = trial % 7 == 0;
@@ -119,32 +122,87 @@ TEST(DecalRunBlend, MatchesTheOneTexelAtATimeBlendInEveryMode) {
   CheckMode<PaintBlend::Replace>("replace");
 }
 
-// Texture coordinates stepped along a run, truncated and clamped, whatever the instructions used:
-// inside, off every edge, backwards, and not a number.
-TEST(DecalRunGather, ReadsTheTexelsThePlainLoopReads) {
-  Image texture(37, 23);
+// The decal texels a run reads, truncated and clamped, the way the plain formula reads them: any
+// instructions, from any first texel of the run; inside, off every edge, backwards, and not a number.
+TEST(DecalRunGather, ReadsTheTexelsThePlainFormulaReads) {
+  Image texture(37, 23);  // not a whole number of tiles either way
   for (int y = 0; y < texture.height; ++y)
     for (int x = 0; x < texture.width; ++x) texture.At(x, y) = Rgba8{uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255};
+  const TiledImage tiled = TiledImage::From(texture);
+  for (int y = 0; y < texture.height; ++y)
+    for (int x = 0; x < texture.width; ++x) ASSERT_EQ(tiled.At(x, y), texture.At(x, y)) << x << "," << y;
   struct Case {
     float fx0, dfx, fy0, dfy;
   };
   const Case cases[] = {{0.5f, 1.0f, 3.2f, 0.0f},     {-5.0f, 0.7f, -2.0f, 0.4f}, {36.9f, -0.9f, 22.5f, -0.3f},
-                        {10.0f, 0.01f, 5.0f, 2.5f},   {-1e6f, 1e5f, 1e6f, -1e5f}, {NAN, 1.0f, 2.0f, NAN}};
+                        {10.0f, 0.01f, 5.0f, 2.5f},   {-1e6f, 1e5f, 1e6f, -1e5f}, {NAN, 1.0f, 2.0f, NAN},
+                        {3.0f, 0.3f, 0.5f, 0.95f}};
   for (const Case& c : cases) {
-    for (int n : {1, 7, 8, 13, 64}) {
-      std::vector<Rgba8> expected(static_cast<size_t>(n));
+    for (int first : {0, 5}) {
+      for (int n : {1, 7, 8, 13, 64}) {
+        std::vector<Rgba8> expected(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+          const float fx = c.fx0 + c.dfx * float(first + k), fy = c.fy0 + c.dfy * float(first + k);
+          // Not a number reads the first texel of the row or column.
+          const int tx = std::isnan(fx) ? 0 : std::clamp(int(fx), 0, texture.width - 1);
+          const int ty = std::isnan(fy) ? 0 : std::clamp(int(fy), 0, texture.height - 1);
+          expected[size_t(k)] = texture.At(tx, ty);
+        }
+        for (const VectorPath path : {VectorPath::Best, VectorPath::Plain}) {
+          std::vector<Rgba8> out(static_cast<size_t>(n));
+          GatherDecalRunTiled(tiled, c.fx0, c.dfx, c.fy0, c.dfy, first, n, out.data(), path);
+          EXPECT_EQ(out, expected) << "start " << c.fx0 << "," << c.fy0 << " first " << first << " n " << n
+                                   << " path " << int(path);
+        }
+      }
+    }
+  }
+}
+
+// Clipping a run to the decal's paint may drop only texels that sample a clear texel: runs of every
+// direction and length across stickers with margins, a hole, paint reaching the edge (where samples
+// beyond it clamp onto the edge texel), a single painted texel, and none at all.
+TEST(DecalRunClipToOpaque, DropsOnlyTexelsThatSampleClearTexels) {
+  const int w = 40, h = 30;
+  std::vector<Image> stickers;
+  Image disc(w, h, Rgba8{0, 0, 0, 0});
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x - 20) * (x - 20) + (y - 15) * (y - 15) < 100 && !(x == 20 && y == 15)) disc.At(x, y) = Rgba8{9, 9, 9, 255};
+  stickers.push_back(disc);
+  Image edge(w, h, Rgba8{0, 0, 0, 0});
+  for (int y = 10; y < 14; ++y) edge.At(w - 1, y) = Rgba8{1, 2, 3, 1};
+  stickers.push_back(edge);
+  Image dot(w, h, Rgba8{0, 0, 0, 0});
+  dot.At(7, 22) = Rgba8{0, 0, 0, 40};
+  stickers.push_back(dot);
+  stickers.emplace_back(w, h, Rgba8{0, 0, 0, 0});
+
+  Rng rng;
+  auto uniform = [&](float lo, float hi) { return lo + (hi - lo) * float(rng.Next() >> 8) * (1.0f / 16777216.0f); };
+  for (size_t si = 0; si < stickers.size(); ++si) {
+    const TiledImage tiled = TiledImage::From(stickers[si]);
+    EXPECT_EQ(tiled.anyOpaque, si != 3);
+    int kept = 0, dropped = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+      const float angle = uniform(0.0f, 6.2831853f), step = uniform(0.05f, 1.6f);
+      const float fx0 = uniform(-10.0f, 50.0f), fy0 = uniform(-10.0f, 40.0f);
+      const float dfx = std::cos(angle) * step, dfy = std::sin(angle) * step;
+      const int n = 1 + int(rng.Next() % 64);
+      int first = 0, last = 0;
+      const bool any = ClipToOpaque(tiled, fx0, dfx, fy0, dfy, n, &first, &last);
       for (int k = 0; k < n; ++k) {
-        const float fx = c.fx0 + c.dfx * float(k), fy = c.fy0 + c.dfy * float(k);
-        // Not a number reads the first texel of the row or column.
-        const int tx = std::isnan(fx) ? 0 : std::clamp(int(fx), 0, texture.width - 1);
-        const int ty = std::isnan(fy) ? 0 : std::clamp(int(fy), 0, texture.height - 1);
-        expected[size_t(k)] = texture.At(tx, ty);
+        if (any && k >= first && k <= last) {
+          ++kept;
+          continue;
+        }
+        ++dropped;
+        const int tx = std::clamp(int(fx0 + dfx * float(k)), 0, w - 1), ty = std::clamp(int(fy0 + dfy * float(k)), 0, h - 1);
+        ASSERT_EQ(stickers[si].At(tx, ty).a, 0) << "sticker " << si << " trial " << trial << " texel " << k << " of " << n;
       }
-      for (const VectorPath path : {VectorPath::Best, VectorPath::Sse2, VectorPath::Plain}) {
-        std::vector<Rgba8> out(static_cast<size_t>(n));
-        GatherDecalRun(texture, c.fx0, c.dfx, c.fy0, c.dfy, n, out.data(), path);
-        EXPECT_EQ(out, expected) << "start " << c.fx0 << "," << c.fy0 << " n " << n << " path " << int(path);
-      }
+    }
+    if (si == 0) {
+      EXPECT_GT(dropped, kept);  // most runs miss the disc: the clip does cut
     }
   }
 }
