@@ -570,7 +570,9 @@ TiledImage TiledImage::From(const Image& image) {
   TiledImage t;
   t.width = image.width;
   t.height = image.height;
-  t.tilesX = (image.width + 3) / 4;
+  // An odd number of tiles (cache lines) per tile row, so that a decal read down its columns does not
+  // land every tile on the same few cache sets (a power-of-two stride would).
+  t.tilesX = ((image.width + 3) / 4) | 1;
   const int tilesY = (image.height + 3) / 4;
   t.texels.resize(size_t(t.tilesX) * size_t(tilesY) * 16);
   if (image.Empty()) return t;

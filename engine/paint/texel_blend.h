@@ -103,7 +103,7 @@ enum class VectorPath { Best, Sse2, Plain };
 // walked down its columns. The last tiles are padded by repeating the edge texels.
 struct TiledImage {
   int width = 0, height = 0;
-  int tilesX = 0;
+  int tilesX = 0;              // tiles stored per tile row (one more than needed when that is even)
   std::vector<Rgba8> texels;  // tile (x / 4, y / 4) holds its 16 texels row by row
   // Where the texels that are not fully transparent lie, as an octagon in texture coordinates: every
   // point p of such a texel (the texel (x, y) covering [x, x + 1) x [y, y + 1), and the edge texels

@@ -68,17 +68,17 @@ void CheckMode(const char* name) {
       p.tint = Rgba8{rng.Edgy(), rng.Edgy(), rng.Edgy(), rng.Edgy()};
       p.whiteTint = Same(p.tint, Rgba8{255, 255, 255, 255});
     }
-    p.pressure = pressures[trial % 4];
+    p.pressure = pressures[rng.Next() % 4];
     if (trial % 5 == 1) {
       p.weights.unit = false;
       for (int& w : p.weights.w) w = int(rng.Next() % 257);
     }
     for (int& c : p.restoreColor) c = trial % 2 ? 256 : int(rng.Next() % 257);
-    const bool opaqueSurface = trial % 4 != 3;  // alpha-blend has a separate path for see-through texels
+    const bool opaqueSurface = rng.Next() % 4 != 0;  // alpha-blend has a separate path for see-through texels
     std::vector<Rgba8> dst(size_t(n) + 1), decal(size_t(n) + 1), source(size_t(n) + 1);
     // Every few trials a decal that is opaque along the whole run (the inside of a sticker), where
     // full-strength texels simply take the paint colour.
-    const bool opaqueDecal = trial % 6 == 5;
+    const bool opaqueDecal = rng.Next() % 4 == 0;
     for (int k = 0; k < n; ++k) {
       dst[size_t(k)] = rng.Texel(opaqueSurface);
       decal[size_t(k)] = Rgba8{rng.Byte(), rng.Byte(), rng.Byte(), opaqueDecal ? uint8_t(255) : rng.Edgy()};
