@@ -231,11 +231,7 @@ void ForEachRunInSphere(const PaintTarget& target, const ObjectFrame& f, glm::ve
 
 // One run of a decal stamp, clipped to the box: texels (x .. x + count - 1, y) and where the first
 // of them and the step land in the decal texture.
-struct RunJob {
-  int x, y, count;
-  float fx0, dfx, fy0, dfy;
-  int first;  // the job's first texel is texel `first` of its run (fx0, fy0 are the run's start)
-};
+using RunJob = texelblend::DecalJob;
 
 // Asks the cache for the decal texels a run will read: its two ends and its middle cover a run of up
 // to TexelMap::kMaxSpan texels at the decal's own scale.
@@ -449,22 +445,17 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
       const int x = int(s->x) + c.k0, y = int(s->y), count = c.k1 - c.k0 + 1;
       ENG_ASSERT(count <= TexelMap::kMaxSpan, "texel map run longer than TexelMap::kMaxSpan");
       // Texture coordinates step by a constant per texel along the run.
-      RunJob job{x, y, count, c.lx * sx + ox, c.dlx * sx, c.ly * sy + oy, c.dly * sy, 0};
-      if (clipToOpaque) {
-        // Where the decal is clear, alpha-blend and restore paint nothing: only the part of the run that
-        // may land on paint is kept (the see-through margins of a sticker cost nothing then).
-        int k0 = 0, k1 = 0;
-        if (!texelblend::ClipToOpaque(*tiled, job.fx0, job.dfx, job.fy0, job.dfy, count, &k0, &k1)) continue;
-        job.x += k0;
-        job.count = k1 - k0 + 1;
-        job.first = k0;
-      }
-      jobs.push_back(job);
-      minY = std::min(minY, y);
-      maxY = std::max(maxY, y);
+      jobs.push_back(RunJob{x, y, count, c.lx * sx + ox, c.dlx * sx, c.ly * sy + oy, c.dly * sy, 0});
     }
   });
+  // Where the decal is clear, alpha-blend and restore paint nothing: only the part of each run that
+  // may land on paint is kept (the see-through margins of a sticker cost nothing then).
+  if (clipToOpaque) jobs.resize(size_t(texelblend::ClipJobsToOpaque(*tiled, jobs.data(), int(jobs.size()))));
   if (jobs.empty()) return 0;
+  for (const RunJob& job : jobs) {
+    minY = std::min(minY, job.y);
+    maxY = std::max(maxY, job.y);
+  }
 
   // Then the runs in image order: row by row (a counting sort), left to right within a row (a row
   // holds a handful of runs). Neighbouring runs of a row then join into one stretch of texels, so the

@@ -16,6 +16,10 @@ namespace eng {
 namespace texelblend {
 namespace {
 
+// The octagon around a decal's paint is widened by half a texel on every side when runs are cut to
+// it: far more than the rounding of the samples, so a texel left out is clear for certain.
+constexpr float kOpaqueSlack = 0.5f;
+
 // One decal texel, the plain way: the reference the vector path matches, and its fallback for the
 // tail of a run and for texels that are not opaque under alpha-blend.
 template <PaintBlend kMode>
@@ -633,14 +637,11 @@ bool ClipToOpaque(const TiledImage& texture, float fx0, float dfx, float fy0, fl
   *last = n - 1;
   if (!texture.anyOpaque) return false;
   if (!(std::isfinite(fx0) && std::isfinite(fy0) && std::isfinite(dfx) && std::isfinite(dfy))) return n > 0;
-  // Half a texel of slack on every side: far more than the rounding of the samples, so a texel left
-  // out here is clear for certain.
-  constexpr float kSlack = 0.5f;
   float kLo = 0.0f, kHi = float(n - 1);
   for (int a = 0; a < 4; ++a) {
     const float u0 = TiledImage::kAxisX[a] * fx0 + TiledImage::kAxisY[a] * fy0;
     const float du = TiledImage::kAxisX[a] * dfx + TiledImage::kAxisY[a] * dfy;
-    const float lo = texture.lo[a] - kSlack, hi = texture.hi[a] + kSlack;
+    const float lo = texture.lo[a] - kOpaqueSlack, hi = texture.hi[a] + kOpaqueSlack;
     if (std::fabs(du) < 1e-12f) {
       if (u0 < lo || u0 > hi) return false;
       continue;
@@ -654,6 +655,86 @@ bool ClipToOpaque(const TiledImage& texture, float fx0, float dfx, float fy0, fl
   *first = int(std::ceil(kLo));
   *last = int(std::floor(kHi));
   return *first <= *last;
+}
+
+#if defined(PAINT_HAS_AVX2)
+// ClipToOpaque for eight jobs at a time, operation for operation, with no branches per job. Returns
+// the first job not handled.
+PAINT_AVX2 int ClipJobsToOpaqueAvx2(const TiledImage& t, DecalJob* jobs, int count, int* kept) {
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), minusOne = _mm256_set1_ps(-1.0f);
+  const __m256 tiny = _mm256_set1_ps(1e-12f), absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+  int n = *kept;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    alignas(32) float fx0[8], dfx[8], fy0[8], dfy[8], last[8];
+    for (int j = 0; j < 8; ++j) {
+      const DecalJob& job = jobs[i + j];
+      fx0[j] = job.fx0;
+      dfx[j] = job.dfx;
+      fy0[j] = job.fy0;
+      dfy[j] = job.dfy;
+      last[j] = float(job.count - 1);
+    }
+    const __m256 x0 = _mm256_load_ps(fx0), dx = _mm256_load_ps(dfx), y0 = _mm256_load_ps(fy0), dy = _mm256_load_ps(dfy);
+    // x - x is 0 only for a finite x: lanes with anything else keep their whole run.
+    const __m256 finite = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(x0, x0), zero, _CMP_EQ_OQ),
+                                                      _mm256_cmp_ps(_mm256_sub_ps(y0, y0), zero, _CMP_EQ_OQ)),
+                                        _mm256_and_ps(_mm256_cmp_ps(_mm256_sub_ps(dx, dx), zero, _CMP_EQ_OQ),
+                                                      _mm256_cmp_ps(_mm256_sub_ps(dy, dy), zero, _CMP_EQ_OQ)));
+    __m256 kLo = zero, kHi = _mm256_load_ps(last);
+    for (int a = 0; a < 4; ++a) {
+      const __m256 ax = _mm256_set1_ps(TiledImage::kAxisX[a]), ay = _mm256_set1_ps(TiledImage::kAxisY[a]);
+      const __m256 u0 = _mm256_add_ps(_mm256_mul_ps(ax, x0), _mm256_mul_ps(ay, y0));
+      const __m256 du = _mm256_add_ps(_mm256_mul_ps(ax, dx), _mm256_mul_ps(ay, dy));
+      const __m256 lo = _mm256_set1_ps(t.lo[a] - kOpaqueSlack), hi = _mm256_set1_ps(t.hi[a] + kOpaqueSlack);
+      const __m256 flat = _mm256_cmp_ps(_mm256_and_ps(du, absMask), tiny, _CMP_LT_OQ);
+      const __m256 outside = _mm256_or_ps(_mm256_cmp_ps(u0, lo, _CMP_LT_OQ), _mm256_cmp_ps(u0, hi, _CMP_GT_OQ));
+      const __m256 inv = _mm256_div_ps(one, du);
+      const __m256 t1 = _mm256_mul_ps(_mm256_sub_ps(lo, u0), inv), t2 = _mm256_mul_ps(_mm256_sub_ps(hi, u0), inv);
+      const __m256 nextLo = _mm256_max_ps(_mm256_min_ps(t2, t1), kLo), nextHi = _mm256_min_ps(_mm256_max_ps(t2, t1), kHi);
+      kLo = _mm256_blendv_ps(nextLo, kLo, flat);
+      kHi = _mm256_blendv_ps(nextHi, _mm256_blendv_ps(kHi, minusOne, outside), flat);
+    }
+    kLo = _mm256_blendv_ps(zero, kLo, finite);
+    kHi = _mm256_blendv_ps(_mm256_load_ps(last), kHi, finite);
+    // kLo <= kHi also fails for not-a-number; both lie within 0 .. count - 1 where it holds.
+    const __m256 some = _mm256_cmp_ps(kLo, kHi, _CMP_LE_OQ);
+    alignas(32) int first[8], lastKept[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(first), _mm256_cvttps_epi32(_mm256_and_ps(_mm256_ceil_ps(kLo), some)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lastKept),
+                       _mm256_cvttps_epi32(_mm256_blendv_ps(minusOne, _mm256_floor_ps(kHi), some)));
+    for (int j = 0; j < 8; ++j) {
+      if (first[j] > lastKept[j]) continue;
+      DecalJob job = jobs[i + j];
+      job.x += first[j];
+      job.count = lastKept[j] - first[j] + 1;
+      job.first = first[j];
+      jobs[n++] = job;
+    }
+  }
+  *kept = n;
+  return i;
+}
+#endif
+
+int ClipJobsToOpaque(const TiledImage& texture, DecalJob* jobs, int count, VectorPath path) {
+  if (!texture.anyOpaque) return 0;
+  int kept = 0, i = 0;
+#if defined(PAINT_HAS_AVX2)
+  if (path == VectorPath::Best && HasAvx2()) i = ClipJobsToOpaqueAvx2(texture, jobs, count, &kept);
+#else
+  (void)path;
+#endif
+  for (; i < count; ++i) {
+    int first = 0, last = 0;
+    if (!ClipToOpaque(texture, jobs[i].fx0, jobs[i].dfx, jobs[i].fy0, jobs[i].dfy, jobs[i].count, &first, &last)) continue;
+    DecalJob job = jobs[i];
+    job.x += first;
+    job.count = last - first + 1;
+    job.first = first;
+    jobs[kept++] = job;
+  }
+  return kept;
 }
 
 template <PaintBlend kMode>

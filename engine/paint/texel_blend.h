@@ -129,6 +129,18 @@ void GatherDecalRunTiled(const TiledImage& texture, float fx0, float dfx, float 
 // none may. Coordinates that are not finite keep the whole run.
 bool ClipToOpaque(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int n, int* first, int* last);
 
+// A run of a decal stamp: texels (x .. x + count - 1, y). Texel k of the clipped run it belongs to
+// samples the decal at (fx0 + dfx k, fy0 + dfy k); the job starts at texel `first` of that run.
+struct DecalJob {
+  int x, y, count;
+  float fx0, dfx, fy0, dfy;
+  int first;
+};
+
+// Cuts each job (first 0 on entry) to the part ClipToOpaque keeps and drops the jobs it keeps none
+// of, in order. Returns how many jobs are left.
+int ClipJobsToOpaque(const TiledImage& texture, DecalJob* jobs, int count, VectorPath path = VectorPath::Best);
+
 // The first and last texel of a run that a blend changed (first > last: none).
 struct ChangedRange {
   int first = 1 << 30;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "engine/paint/texel_blend.h"
@@ -184,6 +185,14 @@ TEST(DecalRunClipToOpaque, DropsOnlyTexelsThatSampleClearTexels) {
     const TiledImage tiled = TiledImage::From(stickers[si]);
     EXPECT_EQ(tiled.anyOpaque, si != 3);
     int kept = 0, dropped = 0;
+    std::vector<DecalJob> jobs, expectedJobs;
+    // Coordinates that are not finite keep their whole run (listed first, so that eight-at-a-time
+    // code meets them too).
+    for (const float bad : {NAN, INFINITY}) {
+      jobs.push_back(DecalJob{7, 0, 9, bad, 1.0f, 3.0f, 0.0f, 0});
+      jobs.push_back(DecalJob{7, 1, 9, 3.0f, 1.0f, 3.0f, bad, 0});
+      if (si != 3) expectedJobs.insert(expectedJobs.end(), jobs.end() - 2, jobs.end());
+    }
     for (int trial = 0; trial < 4000; ++trial) {
       const float angle = uniform(0.0f, 6.2831853f), step = uniform(0.05f, 1.6f);
       const float fx0 = uniform(-10.0f, 50.0f), fy0 = uniform(-10.0f, 40.0f);
@@ -191,6 +200,8 @@ TEST(DecalRunClipToOpaque, DropsOnlyTexelsThatSampleClearTexels) {
       const int n = 1 + int(rng.Next() % 64);
       int first = 0, last = 0;
       const bool any = ClipToOpaque(tiled, fx0, dfx, fy0, dfy, n, &first, &last);
+      jobs.push_back(DecalJob{100, trial, n, fx0, dfx, fy0, dfy, 0});
+      if (any) expectedJobs.push_back(DecalJob{100 + first, trial, last - first + 1, fx0, dfx, fy0, dfy, first});
       for (int k = 0; k < n; ++k) {
         if (any && k >= first && k <= last) {
           ++kept;
@@ -203,6 +214,17 @@ TEST(DecalRunClipToOpaque, DropsOnlyTexelsThatSampleClearTexels) {
     }
     if (si == 0) {
       EXPECT_GT(dropped, kept);  // most runs miss the disc: the clip does cut
+    }
+    // Whole lists of jobs, eight at a time where the CPU allows, are cut just the same.
+    for (const VectorPath path : {VectorPath::Best, VectorPath::Plain}) {
+      std::vector<DecalJob> cut = jobs;
+      cut.resize(size_t(ClipJobsToOpaque(tiled, cut.data(), int(cut.size()), path)));
+      ASSERT_EQ(cut.size(), expectedJobs.size()) << "sticker " << si << " path " << int(path);
+      for (size_t j = 0; j < cut.size(); ++j) {
+        ASSERT_EQ(std::make_tuple(cut[j].x, cut[j].y, cut[j].count, cut[j].first),
+                  std::make_tuple(expectedJobs[j].x, expectedJobs[j].y, expectedJobs[j].count, expectedJobs[j].first))
+            << "sticker " << si << " path " << int(path) << " job " << j;
+      }
     }
   }
 }
