@@ -229,8 +229,7 @@ void ForEachRunInSphere(const PaintTarget& target, const ObjectFrame& f, glm::ve
   });
 }
 
-// One run of a decal stamp, clipped to the box: texels (x .. x + count - 1, y) and where the first
-// of them and the step land in the decal texture.
+// One run of a decal stamp, clipped to the box, and where its texels land in the decal texture.
 using RunJob = texelblend::DecalJob;
 
 // Asks the cache for the decal texels a run will read: its two ends and its middle cover a run of up
@@ -493,7 +492,8 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
       for (; j < count && ordered[j].y == y && ordered[j].x == x0 + len && len + ordered[j].count <= kStretch; ++j) {
         len += ordered[j].count;
       }
-      // The next stretch's texels are asked for meanwhile: the next row, a whole image row away.
+      // The texels of the next few runs are asked for meanwhile: the next row lies a whole image row
+      // away, where the cache would not look on its own.
       for (; ahead < count && ahead < j + kRunsAhead; ++ahead) {
         if (tiled) PrefetchDecal(*tiled, ordered[ahead]);
         writer.PrefetchRow(ordered[ahead].x, ordered[ahead].y, ordered[ahead].count);

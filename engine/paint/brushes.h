@@ -41,7 +41,10 @@ struct SphereStamp {
 };
 
 struct DecalStamp {
-  std::shared_ptr<const Image> texture;  // null = a plain rectangle of the brush colour
+  // null = a plain rectangle of the brush colour. Stamps read a copy laid out for them, made the first
+  // time the image is stamped and kept while it lives: an image is not to change once given to a brush
+  // (give a new one instead).
+  std::shared_ptr<const Image> texture;
   glm::vec4 color{1.0f};                 // multiplied into the texture
   glm::vec3 scale{1.0f};                 // box size in world units: width, height, depth along the normal
   float angle = 0.0f;                    // turn about the hit normal, degrees
