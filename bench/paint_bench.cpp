@@ -14,6 +14,7 @@
 #include "engine/platform/crypto.h"
 #include "engine/platform/png_codec.h"
 #include "engine/platform/settings.h"
+#include "scene/models/controllers.h"
 
 namespace {
 
@@ -142,6 +143,31 @@ void BM_DecalStamp256Turned(benchmark::State& state) {
 // The quad is turned 0.6 rad (34.4 degrees) in the world: -34 lines the decal up with the texture's
 // rows, 56 with its columns.
 BENCHMARK(BM_DecalStamp256Turned)->Arg(-34)->Arg(11)->Arg(56)->Arg(146)->Unit(benchmark::kMicrosecond);
+
+// A sticker on the game's own controller shell (its mesh and its 512 x 512 paint surface), pressed
+// from above onto the middle of the top at a turned angle, previewed as the sticker stage does every
+// frame: the shell's curved, many-triangle surface gives far shorter runs than the flat quad. Arg:
+// the sticker's width in texels of the surface.
+void BM_DecalPreviewOnShell(benchmark::State& state) {
+  namespace m = scene::models;
+  static const m::ModelMesh shell = m::BuildShell(m::ControllerModel(0));
+  static const auto map = TexelMap::Build(shell.mesh, {.width = 512, .height = 512, .subMesh = 0});
+  static PaintSurface surface{{.source = std::make_shared<const Image>(DirtyTexture(512, 512))}};
+  const m::ShellLayout layout = m::GetShellLayout(m::ControllerModel(0));
+  const float texelsPerUnit = 512.0f * layout.topMap.scale.x;
+  const float width = float(state.range(0)) / texelsPerUnit;
+  const DecalStamp decal{.texture = Sticker(), .color = {1, 0.3f, 0.3f, 1}, .scale = {width, width, 0.2f}, .angle = 30};
+  const glm::vec2 middle = 0.5f * (layout.min + layout.max);
+  const glm::vec3 at(middle.x, layout.shellTop, middle.y);
+  const PaintTarget target{&surface, map.get(), glm::mat4(1.0f)};
+  int written = 0;
+  for (auto _ : state) {
+    written = PaintDecal(target, decal, at, {0, 1, 0}, glm::quat(1, 0, 0, 0), StampMode::Preview);
+    surface.RevertPreview();
+  }
+  state.counters["texels"] = written;
+}
+BENCHMARK(BM_DecalPreviewOnShell)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 // The naive path: test every texel of the map against the box, sample the decal texel by texel, then
 // recount the whole image.

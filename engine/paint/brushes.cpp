@@ -198,7 +198,8 @@ void ForEachRunInSphere(const PaintTarget& target, const ObjectFrame& f, glm::ve
     const glm::vec3 d = d0 + dd * float(k);
     return glm::dot(d, d) <= r2;
   };
-  target.map->ForEachCellInBox(lo, hi, [&](const TexelSpan* begin, const TexelSpan* end, glm::vec3 centre) {
+  target.map->ForEachCellInBox(lo, hi, [&](const TexelSpan* begin, const TexelSpan* end, glm::vec3 centre,
+                                           const TexelMap::CellContent&) {
     const glm::vec3 dc = L * centre + off;
     if (glm::dot(dc, dc) > reach2) return;
     for (const TexelSpan* s = begin; s != end; ++s) {
@@ -231,23 +232,6 @@ void ForEachRunInSphere(const PaintTarget& target, const ObjectFrame& f, glm::ve
 
 // One run of a decal stamp, clipped to the box, and where its texels land in the decal texture.
 using RunJob = texelblend::DecalJob;
-
-// Asks the cache for the decal texels a run will read: its two ends and its middle cover a run of up
-// to TexelMap::kMaxSpan texels at the decal's own scale.
-void PrefetchDecal(const texelblend::TiledImage& tex, const RunJob& job) {
-#if defined(__GNUC__)
-  for (int part = 0; part < 3; ++part) {
-    const float k = float(job.first) + float(part * (job.count - 1)) * 0.5f;
-    // Clamped before the conversion, so far-off (or not-a-number) coordinates stay defined.
-    const int tx = int(std::fmin(std::fmax(job.fx0 + job.dfx * k, 0.0f), float(tex.width - 1)));
-    const int ty = int(std::fmin(std::fmax(job.fy0 + job.dfy * k, 0.0f), float(tex.height - 1)));
-    __builtin_prefetch(tex.texels.data() + tex.IndexOf(tx, ty));
-  }
-#else
-  (void)tex;
-  (void)job;
-#endif
-}
 
 // Tiled copies of the decal textures stamped lately on this thread, so each is laid out once rather
 // than per stamp. Keyed by the image object itself (held weakly, so a new image never matches a dead
@@ -375,8 +359,6 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   const glm::vec3 m0 = B * (f.translation - point);
   // Facing test in object space: dot(N o_n, n) = dot(o_n, L^-1 n) for the normal matrix N = L^-T.
   const glm::vec3 facing = f.inverse * n;
-  const float stretch = std::max({glm::length(f.linear[0]), glm::length(f.linear[1]), glm::length(f.linear[2])});
-  const float cellReach = target.map->cellReach() * stretch;
 
   const Image* tex = brush.texture && !brush.texture->Empty() ? brush.texture.get() : nullptr;
   const float tw = tex ? float(tex->width) : 1.0f, th = tex ? float(tex->height) : 1.0f;
@@ -406,16 +388,18 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   struct Scratch {
     std::vector<uint32_t> near;
     std::vector<texelblend::ClippedRun> clipped;
-    std::vector<RunJob> jobs;     // every run of the stamp, as the cells give them
-    std::vector<RunJob> ordered;  // the same, row by row and left to right within a row
-    std::vector<uint32_t> rowEnd;
+    std::vector<RunJob> jobs;      // every run of the stamp, as the cells give them
+    std::vector<RunJob> byColumn;  // the same, left to right
+    std::vector<RunJob> ordered;   // the same, row by row and left to right within a row
+    std::vector<uint32_t> bucketEnd;
   };
   thread_local Scratch scratch;
   std::vector<uint32_t>& near = scratch.near;
   std::vector<texelblend::ClippedRun>& clipped = scratch.clipped;
   std::vector<RunJob>& jobs = scratch.jobs;
+  std::vector<RunJob>& byColumn = scratch.byColumn;
   std::vector<RunJob>& ordered = scratch.ordered;
-  std::vector<uint32_t>& rowEnd = scratch.rowEnd;
+  std::vector<uint32_t>& bucketEnd = scratch.bucketEnd;
   const TexelSpan* spans = target.map->spans().data();
   const texelblend::TiledImage* tiled = tex ? &TiledCopyOf(brush.texture) : nullptr;
   const bool clipToOpaque = tiled && blendMode != PaintBlend::Replace;
@@ -426,11 +410,15 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   // away or wholly beyond one face drop out first).
   jobs.clear();
   int minY = INT_MAX, maxY = -1;
-  target.map->ForEachCellInBox(lo, hi, [&](const TexelSpan* begin, const TexelSpan* end, glm::vec3 centre) {
-    const glm::vec3 lc = M * centre + m0;
-    if (std::fabs(lc.x) > half.x + cellReach || std::fabs(lc.y) > half.y + cellReach ||
-        std::fabs(lc.z) > half.z + cellReach) {
-      return;
+  target.map->ForEachCellInBox(lo, hi, [&](const TexelSpan* begin, const TexelSpan* end, glm::vec3,
+                                           const TexelMap::CellContent& content) {
+    // The cell's content box in box coordinates: its centre, and how far its corners reach along each
+    // of the box's axes.
+    const glm::vec3 lc = M * content.centre + m0;
+    const glm::vec3 e = content.halfSize;
+    for (int a = 0; a < 3; ++a) {
+      const float reach = std::fabs(M[0][a]) * e.x + std::fabs(M[1][a]) * e.y + std::fabs(M[2][a]) * e.z;
+      if (std::fabs(lc[a]) > half[a] + reach) return;
     }
     const uint32_t first = uint32_t(begin - spans), last = uint32_t(end - spans);
     if (near.size() < last - first) {
@@ -456,29 +444,29 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
     maxY = std::max(maxY, job.y);
   }
 
-  // Then the runs in image order: row by row (a counting sort), left to right within a row (a row
-  // holds a handful of runs). Neighbouring runs of a row then join into one stretch of texels, so the
-  // surface is read and written as whole rows: fewer, longer blends and change-count runs, and memory
-  // traffic the cache can stream.
-  rowEnd.assign(size_t(maxY - minY) + 2, 0);
-  for (const RunJob& job : jobs) ++rowEnd[size_t(job.y - minY) + 1];
-  for (size_t r = 1; r < rowEnd.size(); ++r) rowEnd[r] += rowEnd[r - 1];
-  ordered.resize(jobs.size());
-  for (const RunJob& job : jobs) ordered[rowEnd[size_t(job.y - minY)]++] = job;  // rowEnd[r] ends row r now
-  for (size_t r = 0, begin = 0; r + 1 < rowEnd.size(); begin = rowEnd[r], ++r) {
-    RunJob* row = ordered.data();
-    for (size_t i = begin + 1; i < rowEnd[r]; ++i) {
-      const RunJob job = row[i];
-      size_t j = i;
-      for (; j > begin && row[j - 1].x > job.x; --j) row[j] = row[j - 1];
-      row[j] = job;
-    }
+  // Then the runs in image order, row by row and left to right within a row: two counting sorts, by
+  // column and then (keeping that order) by row. Neighbouring runs of a row then join into one stretch
+  // of texels, so the surface is read and written as whole rows: fewer, longer blends and change-count
+  // runs, and memory traffic the cache can stream.
+  int minX = INT_MAX, maxX = -1;
+  for (const RunJob& job : jobs) {
+    minX = std::min(minX, job.x);
+    maxX = std::max(maxX, job.x);
   }
+  auto countingSort = [&](const std::vector<RunJob>& from, std::vector<RunJob>& to, int lowest, int highest, auto key) {
+    bucketEnd.assign(size_t(highest - lowest) + 2, 0);
+    for (const RunJob& job : from) ++bucketEnd[size_t(key(job) - lowest) + 1];
+    for (size_t b = 1; b < bucketEnd.size(); ++b) bucketEnd[b] += bucketEnd[b - 1];
+    to.resize(from.size());
+    for (const RunJob& job : from) to[bucketEnd[size_t(key(job) - lowest)]++] = job;
+  };
+  countingSort(jobs, byColumn, minX, maxX, [](const RunJob& job) { return job.x; });
+  countingSort(byColumn, ordered, minY, maxY, [](const RunJob& job) { return job.y; });
 
   // Per-stretch scratch: a stretch joins runs up to kStretch texels.
   constexpr int kStretch = 4 * TexelMap::kMaxSpan;
   constexpr size_t kRunsAhead = 6;
-  alignas(32) Rgba8 gathered[kStretch];
+  alignas(32) Rgba8 gathered[kStretch + 8];  // a short run's gather may write eight texels
   alignas(32) Rgba8 sourceScratch[kStretch];
   WithMode(blendMode, [&](auto modeTag) {
     constexpr PaintBlend kMode = decltype(modeTag)::value;
@@ -495,17 +483,12 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
       // The texels of the next few runs are asked for meanwhile: the next row lies a whole image row
       // away, where the cache would not look on its own.
       for (; ahead < count && ahead < j + kRunsAhead; ++ahead) {
-        if (tiled) PrefetchDecal(*tiled, ordered[ahead]);
         writer.PrefetchRow(ordered[ahead].x, ordered[ahead].y, ordered[ahead].count);
       }
       // The decal texels under each run, side by side, then the whole stretch blended at once.
       const Rgba8* decal = nullptr;
       if (tex) {
-        for (size_t q = i; q < j; ++q) {
-          const RunJob& job = ordered[q];
-          texelblend::GatherDecalRunTiled(*tiled, job.fx0, job.dfx, job.fy0, job.dfy, job.first, job.count,
-                                          gathered + (job.x - x0));
-        }
+        texelblend::GatherDecalJobsTiled(*tiled, ordered.data() + i, int(j - i), gathered);
         decal = gathered;
       }
       const Rgba8* sourceRow = kMode == PaintBlend::Restore ? writer.SourceRow(x0, y, len, sourceScratch) : nullptr;

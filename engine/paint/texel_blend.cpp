@@ -374,25 +374,32 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
   return mask.count;
 }
 
-// Eight texels per step: coordinates in float as the plain loop computes them, truncated and clamped,
-// then the tile and the place in it; eight plain loads (on the CPUs measured they beat the gather
-// instruction by about two to one) stored straight to out. Runs shorter than eight are left to the
-// plain loop (returns 0).
-PAINT_AVX2 int GatherTiledAvx2(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int first, int n,
-                               Rgba8* out) {
-  if (n < 8) return 0;
-  const __m256i zero = _mm256_setzero_si256(), maxX = _mm256_set1_epi32(texture.width - 1), maxY = _mm256_set1_epi32(texture.height - 1);
-  const __m256i tilesX = _mm256_set1_epi32(texture.tilesX), three = _mm256_set1_epi32(3);
+// What the tiled gather needs besides a run's own coordinates.
+struct TiledGather8 {
+  __m256i zero, maxX, maxY, tilesX, three;
+  const uint32_t* texels;
+};
+
+PAINT_AVX2_INLINE TiledGather8 MakeTiledGather8(const TiledImage& texture) {
+  return TiledGather8{_mm256_setzero_si256(), _mm256_set1_epi32(texture.width - 1), _mm256_set1_epi32(texture.height - 1),
+                      _mm256_set1_epi32(texture.tilesX), _mm256_set1_epi32(3),
+                      reinterpret_cast<const uint32_t*>(texture.texels.data())};
+}
+
+// Texels moved as whole 32-bit words (an alias-safe word type: they are Rgba8 in memory).
+typedef uint32_t __attribute__((may_alias)) TexelWord;
+
+// One run's texels first .. first + n - 1 (n >= 1) into out.
+PAINT_AVX2_INLINE void GatherTiledRun8(const TiledGather8& g, float fx0, float dfx, float fy0, float dfy, int first, int n,
+                                       Rgba8* out) {
   const __m256 x0 = _mm256_set1_ps(fx0), y0 = _mm256_set1_ps(fy0), sx = _mm256_set1_ps(dfx), sy = _mm256_set1_ps(dfy);
-  // Texels moved as whole 32-bit words (an alias-safe word type: they are Rgba8 in memory).
-  typedef uint32_t __attribute__((may_alias)) Word;
-  const Word* texels = reinterpret_cast<const Word*>(texture.texels.data());
   const __m256 lanes = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-  auto group = [&](__m256 kf, Word* to) PAINT_AVX2_LAMBDA {
-    const __m256i tx = _mm256_min_epi32(maxX, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(x0, _mm256_mul_ps(sx, kf)))));
-    const __m256i ty = _mm256_min_epi32(maxY, _mm256_max_epi32(zero, _mm256_cvttps_epi32(_mm256_add_ps(y0, _mm256_mul_ps(sy, kf)))));
-    const __m256i tile = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ty, 2), tilesX), _mm256_srli_epi32(tx, 2));
-    const __m256i within = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ty, three), 2), _mm256_and_si256(tx, three));
+  const TexelWord* texels = reinterpret_cast<const TexelWord*>(g.texels);
+  auto group = [&](__m256 kf, TexelWord* to) PAINT_AVX2_LAMBDA {
+    const __m256i tx = _mm256_min_epi32(g.maxX, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(x0, _mm256_mul_ps(sx, kf)))));
+    const __m256i ty = _mm256_min_epi32(g.maxY, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(y0, _mm256_mul_ps(sy, kf)))));
+    const __m256i tile = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ty, 2), g.tilesX), _mm256_srli_epi32(tx, 2));
+    const __m256i within = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ty, g.three), 2), _mm256_and_si256(tx, g.three));
     const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(tile, 4), within);
     const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
     const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(lo)), i23 = uint64_t(_mm_extract_epi64(lo, 1));
@@ -406,13 +413,35 @@ PAINT_AVX2 int GatherTiledAvx2(const TiledImage& texture, float fx0, float dfx, 
     to[6] = texels[uint32_t(i67)];
     to[7] = texels[i67 >> 32];
   };
-  Word* to = reinterpret_cast<Word*>(out);
+  TexelWord* to = reinterpret_cast<TexelWord*>(out);
   // float(first + k) exactly: run indices stay far below 2^24.
   __m256 kf = _mm256_add_ps(lanes, _mm256_set1_ps(float(first)));
+  if (n <= 8) {
+    group(kf, to);
+    return;
+  }
   int k = 0;
   for (; k + 8 <= n; k += 8, kf = _mm256_add_ps(kf, _mm256_set1_ps(8.0f))) group(kf, to + k);
   if (k != n) group(_mm256_add_ps(lanes, _mm256_set1_ps(float(first + n - 8))), to + n - 8);
-  return n;
+}
+
+// Eight texels per step: coordinates in float as the plain loop computes them, truncated and clamped,
+// then the tile and the place in it; eight plain loads (on the CPUs measured they beat the gather
+// instruction by about two to one) stored straight to out. A run shorter than eight is one step that
+// writes eight texels (the ones past the run are samples of its continuation, clamped, so always
+// readable).
+PAINT_AVX2 void GatherTiledAvx2(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int first, int n,
+                                Rgba8* out) {
+  GatherTiledRun8(MakeTiledGather8(texture), fx0, dfx, fy0, dfy, first, n, out);
+}
+
+PAINT_AVX2 void GatherJobsTiledAvx2(const TiledImage& texture, const DecalJob* jobs, int count, Rgba8* out) {
+  const TiledGather8 g = MakeTiledGather8(texture);
+  const int x0 = jobs[0].x;
+  for (int j = 0; j < count; ++j) {
+    const DecalJob& job = jobs[j];
+    GatherTiledRun8(g, job.fx0, job.dfx, job.fy0, job.dfy, job.first, job.count, out + (job.x - x0));
+  }
 }
 
 // a x + b y + c z, added left to right as glm's matrix product does.
@@ -616,19 +645,34 @@ TiledImage TiledImage::From(const Image& image) {
 
 void GatherDecalRunTiled(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int first, int n,
                          Rgba8* out, VectorPath path) {
-  int k = 0;
+  if (n <= 0) return;
 #if defined(PAINT_HAS_AVX2)
   if (path == VectorPath::Best && HasAvx2() && texture.texels.size() <= size_t(INT32_MAX)) {
-    k = GatherTiledAvx2(texture, fx0, dfx, fy0, dfy, first, n, out);
+    GatherTiledAvx2(texture, fx0, dfx, fy0, dfy, first, n, out);
+    return;
   }
 #else
   (void)path;
 #endif
   const int tw1 = texture.width - 1, th1 = texture.height - 1;
-  for (; k < n; ++k) {
+  for (int k = 0; k < n; ++k) {
     const int tx = std::min(tw1, std::max(0, int(fx0 + dfx * float(first + k))));
     const int ty = std::min(th1, std::max(0, int(fy0 + dfy * float(first + k))));
     out[k] = texture.At(tx, ty);
+  }
+}
+
+void GatherDecalJobsTiled(const TiledImage& texture, const DecalJob* jobs, int count, Rgba8* out, VectorPath path) {
+  if (count <= 0) return;
+#if defined(PAINT_HAS_AVX2)
+  if (path == VectorPath::Best && HasAvx2() && texture.texels.size() <= size_t(INT32_MAX)) {
+    GatherJobsTiledAvx2(texture, jobs, count, out);
+    return;
+  }
+#endif
+  for (int j = 0; j < count; ++j) {
+    GatherDecalRunTiled(texture, jobs[j].fx0, jobs[j].dfx, jobs[j].fy0, jobs[j].dfy, jobs[j].first, jobs[j].count,
+                        out + (jobs[j].x - jobs[0].x), path);
   }
 }
 

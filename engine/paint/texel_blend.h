@@ -120,7 +120,8 @@ struct TiledImage {
 };
 
 // The decal texels under run texels first .. first + n - 1: texel k reads texture texel (fx0 + dfx k,
-// fy0 + dfy k), truncated and clamped to the texture. out has room for n texels.
+// fy0 + dfy k), truncated and clamped to the texture. out has room for max(n, 8) texels: a run shorter
+// than eight may write eight.
 void GatherDecalRunTiled(const TiledImage& texture, float fx0, float dfx, float fy0, float dfy, int first, int n,
                          Rgba8* out, VectorPath path = VectorPath::Best);
 
@@ -136,6 +137,11 @@ struct DecalJob {
   float fx0, dfx, fy0, dfy;
   int first;
 };
+
+// GatherDecalRunTiled for jobs that lie side by side along one row, each starting where the one before
+// ends: job j's texels go to out + (jobs[j].x - jobs[0].x). out has room for the jobs' texels and 8 more.
+void GatherDecalJobsTiled(const TiledImage& texture, const DecalJob* jobs, int count, Rgba8* out,
+                          VectorPath path = VectorPath::Best);
 
 // Cuts each job (first 0 on entry) to the part ClipToOpaque keeps and drops the jobs it keeps none
 // of, in order. Returns how many jobs are left.

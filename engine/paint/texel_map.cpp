@@ -151,8 +151,24 @@ void TexelMap::BuildSpans(const std::vector<int32_t>& triangleOfPoint, const std
       const int32_t tri = triangleOfPoint[size_t(first)];
       int count = 1;
       if (tri >= 0) {
-        while (count < kMaxSpan && x + count < width_ && row[x + count] >= 0 &&
-               triangleOfPoint[size_t(row[x + count])] == tri) {
+        const glm::vec3 step = stepOfTriangle[size_t(tri)];
+        // A hundredth of a texel: far below anything a brush can tell apart, and well above the
+        // rounding of the texels' own surface points.
+        const float tolerance = 1e-2f * glm::length(step);
+        while (count < kMaxSpan && x + count < width_) {
+          const int32_t next = row[x + count];
+          if (next < 0) break;
+          const int32_t nextTri = triangleOfPoint[size_t(next)];
+          if (nextTri != tri) {
+            // The run goes on into a neighbouring triangle whose texels lie where its step puts them
+            // and that faces the same way: the flat parts of a mesh built from many triangles then
+            // give long runs rather than a few texels per triangle.
+            const TexelPoint& q = points_[size_t(next)];
+            if (nextTri < 0 || q.nx != p.nx || q.ny != p.ny || q.nz != p.nz ||
+                !(glm::length(p.position + step * float(count) - q.position) <= tolerance)) {
+              break;
+            }
+          }
           ++count;
         }
       }
@@ -226,6 +242,20 @@ void TexelMap::BuildGrid(float surfaceArea, int texelsPerCell) {
   std::vector<TexelSpan> sorted(spans_.size());
   for (size_t i = 0; i < spans_.size(); ++i) sorted[cursor[cellIndex[i]]++] = spans_[i];
   spans_ = std::move(sorted);
+  contentStart_.clear();
+  content_.clear();
+  for (size_t c = 0; c < cells; ++c) {
+    if (cellStart_[c] == cellStart_[c + 1]) continue;
+    glm::vec3 lo(INFINITY), hi(-INFINITY);
+    for (uint32_t i = cellStart_[c]; i < cellStart_[c + 1]; ++i) {
+      const TexelSpan& sp = spans_[i];
+      const glm::vec3 last = sp.p0 + sp.dp * float(sp.count - 1);
+      lo = glm::min(lo, glm::min(sp.p0, last));
+      hi = glm::max(hi, glm::max(sp.p0, last));
+    }
+    contentStart_.push_back(cellStart_[c]);
+    content_.push_back(CellContent{0.5f * (lo + hi), 0.5f * (hi - lo)});
+  }
   columns_ = SpanColumns{};
   for (auto* v : {&columns_.p0x, &columns_.p0y, &columns_.p0z, &columns_.dpx, &columns_.dpy, &columns_.dpz, &columns_.last,
                   &columns_.nx, &columns_.ny, &columns_.nz}) {
@@ -243,6 +273,12 @@ void TexelMap::BuildGrid(float surfaceArea, int texelsPerCell) {
     columns_.ny.push_back(float(sp.ny));
     columns_.nz.push_back(float(sp.nz));
   }
+}
+
+const TexelMap::CellContent& TexelMap::ContentOf(uint32_t begin) const {
+  const auto it = std::lower_bound(contentStart_.begin(), contentStart_.end(), begin);
+  ENG_ASSERT(it != contentStart_.end() && *it == begin, "TexelMap::ContentOf needs the first run of a non-empty cell");
+  return content_[size_t(it - contentStart_.begin())];
 }
 
 bool TexelMap::CellRange(glm::vec3 lo, glm::vec3 hi, int c0[3], int c1[3]) const {

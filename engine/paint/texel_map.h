@@ -24,8 +24,8 @@ struct TexelPoint {
   uint8_t gutter = 0;  // 1 for padding texels outside the UV islands (copies of an island neighbour)
 };
 
-// A run of texels (x .. x + count - 1, y) on one triangle: texel k's surface point is p0 + k * dp.
-// Padding texels are runs of one.
+// A run of texels (x .. x + count - 1, y) on one triangle, or on neighbouring triangles of one plane
+// and texture mapping: texel k's surface point is p0 + k * dp. Padding texels are runs of one.
 struct TexelSpan {
   glm::vec3 p0{0.0f};
   glm::vec3 dp{0.0f};
@@ -73,8 +73,15 @@ class TexelMap {
   }
   bool Covers(int x, int y) const { return PointAt(x, y) >= 0; }
 
-  // Calls fn(begin, end, cellCentre) for each non-empty cell overlapping the object-space box, so a
-  // brush can drop whole cells before testing runs. A run lies within cellReach() of its cell centre.
+  // Where a cell's texels lie: the box around every texel of its runs, as centre and half size.
+  struct CellContent {
+    glm::vec3 centre{0.0f};
+    glm::vec3 halfSize{0.0f};
+  };
+
+  // Calls fn(begin, end, cellCentre, content) for each non-empty cell overlapping the object-space box,
+  // so a brush can drop whole cells before testing runs. A run lies within cellReach() of its cell
+  // centre, and every texel of the cell's runs within its content box.
   template <class Fn>
   void ForEachCellInBox(glm::vec3 lo, glm::vec3 hi, Fn&& fn) const {
     int c0[3], c1[3];
@@ -86,7 +93,7 @@ class TexelMap {
           const uint32_t begin = cellStart_[row + size_t(x)], end = cellStart_[row + size_t(x) + 1];
           if (begin == end) continue;
           const glm::vec3 centre = boundsMin_ + (glm::vec3(float(x), float(y), float(z)) + 0.5f) * cellSize_;
-          fn(spans_.data() + begin, spans_.data() + end, centre);
+          fn(spans_.data() + begin, spans_.data() + end, centre, ContentOf(begin));
         }
       }
     }
@@ -101,6 +108,8 @@ class TexelMap {
 
  private:
   bool CellRange(glm::vec3 lo, glm::vec3 hi, int c0[3], int c1[3]) const;
+  // The content box of the non-empty cell whose runs start at spans_[begin].
+  const CellContent& ContentOf(uint32_t begin) const;
   void BuildSpans(const std::vector<int32_t>& triangleOfPoint, const std::vector<glm::vec3>& stepOfTriangle);
   void BuildGrid(float surfaceArea, int texelsPerCell);
 
@@ -114,6 +123,9 @@ class TexelMap {
   float cellSize_ = 1.0f;
   int dims_[3] = {1, 1, 1};
   std::vector<uint32_t> cellStart_;  // dims product + 1 entries; runs of cell c are [start[c], start[c+1])
+  // Per non-empty cell, in cell order: where its runs start (rising, as cells are) and its content box.
+  std::vector<uint32_t> contentStart_;
+  std::vector<CellContent> content_;
 };
 
 // Shares texel maps between paintable textures on the same mesh. Holds maps weakly: a map lives while

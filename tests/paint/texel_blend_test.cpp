@@ -150,8 +150,9 @@ TEST(DecalRunGather, ReadsTheTexelsThePlainFormulaReads) {
           expected[size_t(k)] = texture.At(tx, ty);
         }
         for (const VectorPath path : {VectorPath::Best, VectorPath::Plain}) {
-          std::vector<Rgba8> out(static_cast<size_t>(n));
+          std::vector<Rgba8> out(static_cast<size_t>(std::max(n, 8)));
           GatherDecalRunTiled(tiled, c.fx0, c.dfx, c.fy0, c.dfy, first, n, out.data(), path);
+          out.resize(size_t(n));
           EXPECT_EQ(out, expected) << "start " << c.fx0 << "," << c.fy0 << " first " << first << " n " << n
                                    << " path " << int(path);
         }

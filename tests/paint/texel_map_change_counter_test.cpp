@@ -28,6 +28,53 @@ TEST(TexelMap, CoversEachTexelOnceWithTheRightSurfacePoint) {
   }
 }
 
+// Runs go on across triangles of one plane and mapping (the quad's diagonal, a fan of thin slivers)
+// and stop at a fold; every texel of a run still sits where the run puts it.
+TEST(TexelMap, RunsCrossFlatNeighboursButNotFolds) {
+  auto runsPerRow = [](const TexelMap& map, int size) { return double(map.spans().size()) / double(size); };
+  auto checkRuns = [](const TexelMap& map) {
+    for (const TexelSpan& s : map.spans()) {
+      for (int k = 0; k < s.count; ++k) {
+        const TexelPoint& p = map.points()[size_t(map.PointAt(s.x + k, s.y))];
+        ASSERT_LT(glm::length(s.p0 + s.dp * float(k) - p.position), 1e-5f) << s.x + k << "," << s.y;
+      }
+    }
+  };
+  const auto quad = TexelMap::Build(*painttest::Quad(), {.width = 64, .height = 64, .gutter = 0});
+  EXPECT_EQ(runsPerRow(*quad, 64), 1.0);  // one run per row, across the diagonal
+  checkRuns(*quad);
+
+  // The same square as a fan of 32 slivers around its centre.
+  MeshData fan;
+  fan.positions.push_back({0, 0, 0});
+  fan.uvs.push_back({0.5f, 0.5f});
+  for (int i = 0; i <= 32; ++i) {
+    const float t = float(i) / 32.0f * 4.0f;  // around the square's edge
+    const int side = std::min(int(t), 3);
+    const float f = t - float(side);
+    const glm::vec2 corner[5] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}};
+    const glm::vec2 e = corner[side] + (corner[side + 1] - corner[side]) * f;
+    fan.positions.push_back({e.x, 0, e.y});
+    fan.uvs.push_back(e + 0.5f);
+  }
+  fan.normals.assign(fan.positions.size(), glm::vec3(0, 1, 0));
+  for (uint32_t i = 1; i <= 32; ++i) fan.indices.insert(fan.indices.end(), {0, i + 1, i});
+  const auto fanMap = TexelMap::Build(fan, {.width = 64, .height = 64, .gutter = 0});
+  EXPECT_EQ(fanMap->size(), 64u * 64u);
+  EXPECT_EQ(runsPerRow(*fanMap, 64), 1.0);
+  checkRuns(*fanMap);
+
+  // Folded along the middle: the right half tilts up; its runs start afresh at the fold.
+  MeshData folded = *painttest::Quad();
+  folded.positions = {{-0.5f, 0, -0.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0.3f, -0.5f}, {0.5f, 0.3f, 0.5f}};
+  folded.uvs = {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}, {1, 0}, {1, 1}};
+  folded.normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {-0.5f, 0.86f, 0}, {-0.5f, 0.86f, 0}};
+  folded.indices = {0, 2, 1, 0, 3, 2, 1, 5, 4, 1, 2, 5};
+  const auto foldMap = TexelMap::Build(folded, {.width = 64, .height = 64, .gutter = 0});
+  EXPECT_GE(runsPerRow(*foldMap, 64), 2.0);
+  checkRuns(*foldMap);
+}
+
 TEST(TexelMap, MapsOnlyTheChosenSubMeshAndPadsItsIslands) {
   // Sub-mesh 0 on the left half of the texture, sub-mesh 1 on the right half.
   MeshData m = *painttest::Quad();
