@@ -161,6 +161,33 @@ TEST(DecalRunGather, ReadsTheTexelsThePlainFormulaReads) {
   }
 }
 
+// Runs side by side along a row, gathered in one call, read what each reads alone.
+TEST(DecalRunGather, JobsSideBySideReadWhatEachRunReads) {
+  Image texture(29, 31);
+  for (int y = 0; y < texture.height; ++y)
+    for (int x = 0; x < texture.width; ++x) texture.At(x, y) = Rgba8{uint8_t(3 * x), uint8_t(5 * y), uint8_t(x + y), 255};
+  const TiledImage tiled = TiledImage::From(texture);
+  std::vector<DecalJob> jobs;
+  int x = 40;
+  for (int n : {1, 3, 8, 9, 17, 2, 64, 5}) {
+    const float t = float(jobs.size());
+    jobs.push_back(DecalJob{x, 7, n, 2.0f + t, 0.8f - 0.1f * t, 30.0f - 3.0f * t, -0.6f + 0.2f * t, int(jobs.size()) % 3});
+    x += n;
+  }
+  const int total = x - jobs[0].x;
+  std::vector<Rgba8> expected(size_t(total) + 8);
+  for (const DecalJob& j : jobs) {
+    GatherDecalRunTiled(tiled, j.fx0, j.dfx, j.fy0, j.dfy, j.first, j.count, expected.data() + (j.x - jobs[0].x), VectorPath::Plain);
+  }
+  expected.resize(size_t(total));
+  for (const VectorPath path : {VectorPath::Best, VectorPath::Plain}) {
+    std::vector<Rgba8> out(size_t(total) + 8);
+    GatherDecalJobsTiled(tiled, jobs.data(), int(jobs.size()), out.data(), path);
+    out.resize(size_t(total));
+    EXPECT_EQ(out, expected) << "path " << int(path);
+  }
+}
+
 // Clipping a run to the decal's paint may drop only texels that sample a clear texel: runs of every
 // direction and length across stickers with margins, a hole, paint reaching the edge (where samples
 // beyond it clamp onto the edge texel), a single painted texel, and none at all.
