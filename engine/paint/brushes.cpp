@@ -409,7 +409,6 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   // drop out whole, then the cell's runs are tested eight at a time where the CPU allows (runs facing
   // away or wholly beyond one face drop out first).
   jobs.clear();
-  int minY = INT_MAX, maxY = -1;
   target.map->ForEachCellInBox(lo, hi, [&](const TexelSpan* begin, const TexelSpan* end, glm::vec3,
                                            const TexelMap::CellContent& content) {
     // The cell's content box in box coordinates: its centre, and how far its corners reach along each
@@ -439,19 +438,17 @@ int PaintDecal(const PaintTarget& target, const DecalStamp& brush, glm::vec3 poi
   // may land on paint is kept (the see-through margins of a sticker cost nothing then).
   if (clipToOpaque) jobs.resize(size_t(texelblend::ClipJobsToOpaque(*tiled, jobs.data(), int(jobs.size()))));
   if (jobs.empty()) return 0;
-  for (const RunJob& job : jobs) {
-    minY = std::min(minY, job.y);
-    maxY = std::max(maxY, job.y);
-  }
 
   // Then the runs in image order, row by row and left to right within a row: two counting sorts, by
   // column and then (keeping that order) by row. Neighbouring runs of a row then join into one stretch
   // of texels, so the surface is read and written as whole rows: fewer, longer blends and change-count
   // runs, and memory traffic the cache can stream.
-  int minX = INT_MAX, maxX = -1;
+  int minX = INT_MAX, maxX = -1, minY = INT_MAX, maxY = -1;
   for (const RunJob& job : jobs) {
     minX = std::min(minX, job.x);
     maxX = std::max(maxX, job.x);
+    minY = std::min(minY, job.y);
+    maxY = std::max(maxY, job.y);
   }
   auto countingSort = [&](const std::vector<RunJob>& from, std::vector<RunJob>& to, int lowest, int highest, auto key) {
     bucketEnd.assign(size_t(highest - lowest) + 2, 0);
