@@ -49,6 +49,8 @@ GameApp::GameApp(const Options& options) : options_(options) {
   physics_ = std::make_unique<eng::PhysicsWorld>();
   scene_ = std::make_unique<eng::Scene>(/*seed=*/1);
   scene_->SetService(physics_.get());
+  // Debug keys are for developers and for the automation driver, never for players.
+  scene_->input().SetDebugKeysEnabled(options.dev || options.drive);
   // The content catalogue: stages load stickers, stencils, patterns and button sets from it by label.
   catalog_ = std::make_unique<eng::Catalog>();
   eng::RegisterImageKinds(*catalog_);

@@ -7,7 +7,7 @@
 namespace app {
 
 const char* UsageText() {
-  return "usage: workshop [--window | --offscreen | --headless] [--drive] [--autoplay N] [--shots DIR]\n"
+  return "usage: workshop [--window | --offscreen | --headless] [--drive] [--autoplay N] [--shots DIR] [--dev]\n"
          "                [--data-dir DIR] [--frame-time SECONDS] [--size WIDTHxHEIGHT]\n"
          "  (no options)      open the game in a window\n"
          "  --drive           automation driver: JSON commands on stdin, answers on stdout (headless unless\n"
@@ -16,7 +16,9 @@ const char* UsageText() {
          "  --shots DIR       with --autoplay: save a screenshot of every stage and finished controller\n"
          "  --offscreen       render without a display (software GL); needed for screenshots in CI\n"
          "  --headless        no renderer at all (fastest)\n"
-         "  --data-dir DIR    where the stored settings live (default: the user's data folder)\n";
+         "  --data-dir DIR    where the stored settings live (default: the user's data folder)\n"
+         "  --dev             developer shortcuts: Space pays and plays the couch scene, N next customer,\n"
+         "                    K / J dip at once, N skips a spray layer (on under --drive too)\n";
 }
 
 std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
@@ -29,6 +31,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
     };
     if (a == "--drive") {
       o.drive = true;
+    } else if (a == "--dev") {
+      o.dev = true;
     } else if (a == "--window") {
       o.display = DisplayMode::Window;
       o.displayChosen = true;

@@ -9,6 +9,7 @@ enum class DisplayMode { Window, Offscreen, Headless };
 
 struct Options {
   bool drive = false;               // automation driver on standard input/output
+  bool dev = false;                 // developer shortcuts (debug keys) on
   std::optional<int> autoplay;      // serve N customers with the built-in player
   std::string shotsDir;             // --shots DIR
   DisplayMode display = DisplayMode::Window;

@@ -45,8 +45,8 @@ void CharacterQueue::OnEnable() {
 
 void CharacterQueue::OnUpdate() {
   eng::Input& in = scene().input();
-  if (in.GetKeyDown("Space")) SetFirstAndLastToCouch();
-  if (in.GetKeyDown("N")) MoveForward();
+  if (in.GetDebugKeyDown("Space")) SetFirstAndLastToCouch();
+  if (in.GetDebugKeyDown("N")) MoveForward();
 }
 
 void CharacterQueue::DestroyCopies() {

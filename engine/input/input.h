@@ -53,6 +53,11 @@ class Input {
   // Text typed this frame (UTF-8).
   const std::string& textInput() const { return text_; }
   bool anyKeyDown() const { return !keysDown_.empty(); }
+  // Developer shortcuts (pay coins, skip a customer, dip at once): GetKeyDown for the given key, but only
+  // while debug keys are enabled — by the program's --dev flag or the automation driver, never for players.
+  bool GetDebugKeyDown(std::string_view name) const { return debugKeys_ && GetKeyDown(name); }
+  void SetDebugKeysEnabled(bool on) { debugKeys_ = on; }
+  bool debugKeysEnabled() const { return debugKeys_; }
 
  private:
   struct Event {
@@ -75,6 +80,7 @@ class Input {
   std::vector<Touch> touches_;
   std::set<std::string, std::less<>> keysHeld_, keysDown_, keysUp_;
   std::string text_;
+  bool debugKeys_ = false;
 };
 
 }  // namespace eng

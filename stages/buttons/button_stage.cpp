@@ -56,7 +56,7 @@ void ButtonStage::OnStart() {
 }
 
 void ButtonStage::OnUpdate() {
-  if (scene().input().GetKeyDown("Space")) StartCoins();
+  if (scene().input().GetDebugKeyDown("Space")) StartCoins();
 }
 
 void ButtonStage::CreateButtons() {

@@ -137,8 +137,8 @@ void Dipper::Done() {
 
 void Dipper::OnUpdate() {
   eng::Input& in = scene().input();
-  if (in.GetKeyDown("K")) Dip();
-  if (in.GetKeyDown("J")) DipController();
+  if (in.GetDebugKeyDown("K")) Dip();
+  if (in.GetDebugKeyDown("J")) DipController();
   if (stirring) UpdateStirring();
 }
 

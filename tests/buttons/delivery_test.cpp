@@ -166,6 +166,24 @@ TEST_F(ButtonsTest, ThePopUpOpensOnTheFirstDeliveryOnly) {
   }
 }
 
+// Players get no shortcuts: without --dev (or the driver) Space pays nothing and N keeps the queue.
+TEST_F(ButtonsTest, DebugKeysDoNothingForPlayers) {
+  scene().input().SetDebugKeysEnabled(false);
+  Seconds(0.5);
+  const int money0 = UserManager::instance->data.money;
+  const int stage0 = gm->currentStageIndex();
+  for (const char* key : {"Space", "N", "K", "J"}) {
+    Send({{"cmd", "key"}, {"key", key}, {"action", "tap"}});
+    Seconds(2.0);
+  }
+  EXPECT_EQ(UserManager::instance->data.money, money0);
+  EXPECT_EQ(gm->currentStageIndex(), stage0);
+  scene().input().SetDebugKeysEnabled(true);
+  Send({{"cmd", "key"}, {"key", "Space"}, {"action", "tap"}});
+  Seconds(2.0);
+  EXPECT_GT(UserManager::instance->data.money, money0);
+}
+
 // Positions of every coin picture and the balance, frame by frame, from a Space tap on.
 TEST_F(ButtonsTest, SpaceStartsAPayoutThatSpreadsOutThenFliesInAndPaysTenPerLandingSavedAtOnce) {
   Seconds(0.5);
