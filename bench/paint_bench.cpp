@@ -150,10 +150,10 @@ BENCHMARK(BM_DecalStamp256Turned)->Arg(-34)->Arg(11)->Arg(56)->Arg(146)->Unit(be
 // the sticker's width in texels of the surface.
 void BM_DecalPreviewOnShell(benchmark::State& state) {
   namespace m = scene::models;
-  static const m::ModelMesh shell = m::BuildShell(m::ControllerModel(0));
+  static const m::ModelMesh shell = m::BuildShell(game::Controller(0));
   static const auto map = TexelMap::Build(shell.mesh, {.width = 512, .height = 512, .subMesh = 0});
   static PaintSurface surface{{.source = std::make_shared<const Image>(DirtyTexture(512, 512))}};
-  const m::ShellLayout layout = m::GetShellLayout(m::ControllerModel(0));
+  const m::ShellLayout layout = m::GetShellLayout(game::Controller(0));
   const float texelsPerUnit = 512.0f * layout.topMap.scale.x;
   const float width = float(state.range(0)) / texelsPerUnit;
   const DecalStamp decal{.texture = Sticker(), .color = {1, 0.3f, 0.3f, 1}, .scale = {width, width, 0.2f}, .angle = 30};

@@ -1,10 +1,21 @@
 # workshop_module(name "dir1;dir2" deps...) builds a static library from every .cpp under the folders.
 # Sources are globbed with CONFIGURE_DEPENDS so a new file is picked up by the next build.
+# A feature folder's build/ subfolders hold its scene side (builder, scene-data section, procedural
+# art): a folder written "dir" leaves them out, "dir/*/build" or "dir/build" takes only them.
 function(workshop_module name dirs)
   set(sources "")
   foreach(dir IN LISTS dirs)
-    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-    list(APPEND sources ${found})
+    if(dir MATCHES "build$")
+      file(GLOB build_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${dir})
+      foreach(bdir IN LISTS build_dirs)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${bdir}/*.cpp)
+        list(APPEND sources ${found})
+      endforeach()
+    else()
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+      list(FILTER found EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${dir}/(.*/)?build/")
+      list(APPEND sources ${found})
+    endif()
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})

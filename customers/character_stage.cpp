@@ -62,7 +62,7 @@ void CharacterStage::SelectCharacter() {
   if (game::AudioManager::instance) game::AudioManager::instance->PlayClickSound();
   GameManager* gm = GameManager::instance;
   gm->SetController(queuedControllers[size_t(currentQueuePosition)]);
-  gm->SelectStage(1);
+  gm->SelectStage(game::kCleanStage);
   eng::Transform* shell = gm->GetCurrentControllerTransform();
   eng::Transform* base = gm->GetCurrentControllerTransformBase();
   meshRenderer = shell ? shell->gameObject().GetComponent<eng::MeshRenderer>() : nullptr;

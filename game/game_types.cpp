@@ -16,15 +16,6 @@ const char* GameStateName(GameState s) {
   return "Unknown";
 }
 
-const char* ControllerName(Controller c) {
-  switch (c) {
-    case Controller::XBox: return "XBox";
-    case Controller::Playstation: return "Playstation";
-    case Controller::NintendoSwitch: return "NintendoSwitch";
-  }
-  return "Unknown";
-}
-
 const char* PlatformName(Platform p) {
   switch (p) {
     case Platform::Amazon: return "Amazon";

@@ -29,13 +29,14 @@ struct SceneContext {
 
 // One builder per stage index; each makes its stage object (with its IGameStage component) under
 // "Stages", its screen under "UI", and anything else the stage needs, and returns the stage object.
-eng::GameObject& BuildCharacterStage(SceneContext& ctx);  // 0
-eng::GameObject& BuildCleanStage(SceneContext& ctx);      // 1
-eng::GameObject& BuildColourDipStage(SceneContext& ctx);  // 2
-eng::GameObject& BuildTextureDipStage(SceneContext& ctx); // 3
-eng::GameObject& BuildSprayStage(SceneContext& ctx);      // 4
-eng::GameObject& BuildStickerStage(SceneContext& ctx);    // 5
-eng::GameObject& BuildButtonStage(SceneContext& ctx);     // 6
+// They live beside each feature's logic, in its build/ folder.
+eng::GameObject& BuildCharacterStage(SceneContext& ctx);   // game::kCharacterStage (customers/build)
+eng::GameObject& BuildCleanStage(SceneContext& ctx);       // game::kCleanStage (stages/clean/build)
+eng::GameObject& BuildColourDipStage(SceneContext& ctx);   // game::kColourDipStage (stages/dip/build)
+eng::GameObject& BuildTextureDipStage(SceneContext& ctx);  // game::kTextureDipStage (stages/dip/build)
+eng::GameObject& BuildSprayStage(SceneContext& ctx);       // game::kSprayStage
+eng::GameObject& BuildStickerStage(SceneContext& ctx);     // game::kStickerStage
+eng::GameObject& BuildButtonStage(SceneContext& ctx);      // game::kButtonStage (stages/buttons/build)
 
 // A stand-in stage: a screen with a title and the controls `addControls` puts on it; Begin shows the
 // screen and broadcasts `broadcast` if given.

@@ -35,16 +35,6 @@ bool ReadVec4(const json& v, glm::vec4& out) {
   return true;
 }
 
-bool ParseController(const json& v, game::Controller& out) {
-  if (!v.is_string()) return false;
-  const std::string s = v.get<std::string>();
-  if (s == "XBox") out = game::Controller::XBox;
-  else if (s == "Playstation") out = game::Controller::Playstation;
-  else if (s == "NintendoSwitch") out = game::Controller::NintendoSwitch;
-  else return false;
-  return true;
-}
-
 void ReadPlacement(const json& parent, const char* key, Placement& out, const std::string& origin) {
   if (!parent.contains(key)) return;
   if (!parent[key].is_object()) {
@@ -53,77 +43,6 @@ void ReadPlacement(const json& parent, const char* key, Placement& out, const st
   }
   ReadVec3(parent[key], "position", out.position, origin);
   ReadVec3(parent[key], "euler", out.euler, origin);
-}
-
-// The queue's markers, the hand copies and the character stage's values.
-void ParseCustomers(const json& c, SceneData& d, const std::string& origin) {
-  ReadVec3(c, "offPosition", d.customerOffPosition, origin);
-  ReadVec3(c, "couchSeat1", d.couchSeat1, origin);
-  ReadVec3(c, "couchSeat2", d.couchSeat2, origin);
-  if (c.contains("handCopies") && c["handCopies"].is_object()) {
-    const char* names[3] = {"XBox", "Playstation", "NintendoSwitch"};
-    for (int i = 0; i < 3; ++i) {
-      if (!c["handCopies"].contains(names[i]) || !c["handCopies"][names[i]].is_object()) continue;
-      const json& h = c["handCopies"][names[i]];
-      if (h.contains("scale") && h["scale"].is_number()) d.handCopies[i].scale = glm::vec3(h["scale"].get<float>());
-      else ReadVec3(h, "scale", d.handCopies[i].scale, origin);
-      ReadVec3(h, "euler", d.handCopies[i].euler, origin);
-      ReadVec3(h, "position", d.handCopies[i].position, origin);
-    }
-  }
-  if (c.contains("queuedControllers")) {
-    std::vector<game::Controller> list;
-    bool bad = !c["queuedControllers"].is_array();
-    if (!bad) {
-      for (const auto& e : c["queuedControllers"]) {
-        game::Controller m;
-        if (!ParseController(e, m)) {
-          bad = true;
-          break;
-        }
-        list.push_back(m);
-      }
-    }
-    if (bad || list.empty()) {
-      eng::LogError("scene", origin + ": customers.queuedControllers must be a non-empty list of model names "
-                                      "(XBox, Playstation, NintendoSwitch); keeping the default");
-    } else {
-      d.queuedControllers = list;
-    }
-  }
-  if (c.contains("colourLayers")) {
-    if (c["colourLayers"].is_number_integer() && c["colourLayers"].get<int>() >= 0 && c["colourLayers"].get<int>() <= 16) {
-      d.colourLayers = c["colourLayers"].get<int>();
-    } else {
-      eng::LogError("scene", origin + ": customers.colourLayers must be a whole number from 0 to 16; keeping the default");
-    }
-  }
-  if (c.contains("baseStartColor") && !ReadVec4(c["baseStartColor"], d.baseStartColor)) {
-    eng::LogError("scene", origin + ": customers.baseStartColor must be an array of 4 numbers; keeping the default");
-  }
-}
-
-// The button stage's seat points, coin count and scatter.
-void ParseButtons(const json& b, ButtonsData& d, const std::string& origin) {
-  if (!b.is_object()) {
-    eng::LogError("scene", origin + ": 'buttons' must be an object; keeping the defaults");
-    return;
-  }
-  if (b.contains("seatOffsets") && b["seatOffsets"].is_object()) {
-    const char* names[3] = {"XBox", "Playstation", "NintendoSwitch"};
-    for (int i = 0; i < 3; ++i) ReadVec3(b["seatOffsets"], names[i], d.seatOffsets[i], origin);
-  }
-  if (b.contains("coinCount")) {
-    if (b["coinCount"].is_number_integer() && b["coinCount"].get<int>() >= 0 && b["coinCount"].get<int>() <= 100) {
-      d.coinCount = b["coinCount"].get<int>();
-    } else {
-      eng::LogError("scene", origin + ": buttons.coinCount must be a whole number from 0 to 100; keeping the default");
-    }
-  }
-  if (b.contains("coinSpread")) {
-    if (b["coinSpread"].is_number() && b["coinSpread"].get<float>() >= 0.0f) d.coinSpread = b["coinSpread"].get<float>();
-    else eng::LogError("scene", origin + ": buttons.coinSpread must be a number of at least 0; keeping the default");
-  }
 }
 
 }  // namespace
@@ -160,10 +79,10 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     }
   }
   if (j.contains("controllers") && j["controllers"].is_object()) {
-    const char* names[3] = {"XBox", "Playstation", "NintendoSwitch"};
-    for (int i = 0; i < 3; ++i) {
-      if (!j["controllers"].contains(names[i])) continue;
-      const json& c = j["controllers"][names[i]];
+    for (int i = 0; i < game::kControllerCount; ++i) {
+      const char* name = game::ControllerName(game::Controller(i));
+      if (!j["controllers"].contains(name)) continue;
+      const json& c = j["controllers"][name];
       if (!c.is_object()) continue;
       ReadVec3(c, "shell", d.controllers[i].shell, origin);
       ReadVec3(c, "end", d.controllers[i].end, origin);
@@ -177,27 +96,10 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     ReadVec3(j[key], "position", target->position, origin);
     ReadVec3(j[key], "euler", target->euler, origin);
   }
-  if (j.contains("customers") && j["customers"].is_object()) {
-    const json& c = j["customers"];
-    ReadVec3(c, "euler", d.customerEuler, origin);
-    if (c.contains("positions") && c["positions"].is_array()) {
-      std::vector<glm::vec3> ps;
-      for (const auto& p : c["positions"]) {
-        json wrap = {{"p", p}};
-        glm::vec3 v;
-        if (ReadVec3(wrap, "p", v, origin)) ps.push_back(v);
-      }
-      if (ps.size() >= 4) d.customerPositions = ps;
-      else eng::LogError("scene", origin + ": customers.positions needs at least four places; keeping the default");
-    }
-    ParseCustomers(c, d, origin);
-  }
+  if (j.contains("customers")) ParseCustomersData(j["customers"], d.customers, origin);
   if (j.contains("startController") && j["startController"].is_string()) {
     const std::string s = j["startController"];
-    if (s == "XBox") d.startController = game::Controller::XBox;
-    else if (s == "Playstation") d.startController = game::Controller::Playstation;
-    else if (s == "NintendoSwitch") d.startController = game::Controller::NintendoSwitch;
-    else eng::LogError("scene", origin + ": unknown startController '" + s + "'");
+    if (!game::ParseController(s, d.startController)) eng::LogError("scene", origin + ": unknown startController '" + s + "'");
   }
   if (j.contains("fireworks") && j["fireworks"].is_object() && j["fireworks"].contains("colors") &&
       j["fireworks"]["colors"].is_array()) {
@@ -216,7 +118,7 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     else eng::LogError("scene", origin + ": unknown platform '" + p + "'");
   }
   if (j.contains("dip")) ParseDipData(j["dip"], d.dip, origin);
-  if (j.contains("buttons")) ParseButtons(j["buttons"], d.buttons, origin);
+  if (j.contains("buttons")) ParseButtonsData(j["buttons"], d.buttons, origin);
   if (j.contains("clean")) ParseCleanData(j["clean"], d.clean, origin);
   return d;
 }

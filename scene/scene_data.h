@@ -7,9 +7,11 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "customers/build/customers_data.h"
 #include "game/game_types.h"
-#include "scene/clean_data.h"
-#include "scene/dip_data.h"
+#include "stages/buttons/build/buttons_data.h"
+#include "stages/clean/build/clean_data.h"
+#include "stages/dip/build/dip_data.h"
 
 namespace scene {
 
@@ -26,13 +28,6 @@ struct Placement {
   glm::vec3 euler{0.0f};
 };
 
-// How a finished-controller copy sits in a customer's hand anchor.
-struct HandCopyPlacement {
-  glm::vec3 scale{0.2f};
-  glm::vec3 euler{0.0f};
-  glm::vec3 position{0.0f};
-};
-
 // Where each camera shot stands and looks.
 struct Viewpoints {
   Placement character{{0, 2.75f, -3.6f}, {20, 0, 0}};
@@ -45,14 +40,6 @@ struct Viewpoints {
   Placement delivery2{{-3.2f, 1.5f, 1.4f}, {10, 270, 0}};  // the couch close-up
 };
 
-// The button stage: where each model's shell is seated on its base (added to the shell's x and z and
-// the base's height, by model), the coin pictures of a payout and how far they scatter.
-struct ButtonsData {
-  glm::vec3 seatOffsets[3]{{-0.123f, 0.218f, 0.0f}, {0.0f, 0.095f, 0.0f}, {0.0f, 0.01f, 0.0f}};
-  int coinCount = 10;
-  float coinSpread = 300.0f;  // canvas units
-};
-
 struct SceneData {
   glm::vec3 lightEuler{158, 90, 90};
   float lightIntensity = 1.0f;
@@ -61,23 +48,12 @@ struct SceneData {
   glm::vec3 cameraEuler{14, 0, 0};
   float cameraFieldOfView = 50.0f;
   float cameraMinHorizontalFieldOfView = 62.0f;
-  ControllerPlacement controllers[3];
+  ControllerPlacement controllers[game::kControllerCount];
   Placement counter;
   Placement bench{{4.2f, 0, 1.2f}, {0, 90, 0}};
   Placement couch{{-3.4f, 0, 3.7f}, {0, 0, 0}};
   Placement showcase{{-1.6f, 1.38f, 4.82f}, {0, 0, 0}};
-  std::vector<glm::vec3> customerPositions{{0.3f, 0, 1.2f}, {0.75f, 0, 2.05f}, {1.2f, 0, 2.9f}, {1.65f, 0, 3.75f}};
-  glm::vec3 customerEuler{0, 90, 0};
-  glm::vec3 customerOffPosition{3.2f, 0, -1.6f};  // where a leaving customer walks to
-  glm::vec3 couchSeat1{-5.25f, 0, 0.6f};          // the served customer's seat (on the floor below the hips)
-  glm::vec3 couchSeat2{-5.25f, 0, 2.2f};          // the seat of the customer from the back of the line
-  HandCopyPlacement handCopies[3];                // by controller model
-  // The character stage: the model each successive customer brings (cycled), the number of colour
-  // layers (shell materials after the first) reset for each customer, and a fresh base's button colour.
-  std::vector<game::Controller> queuedControllers{game::Controller::XBox, game::Controller::Playstation,
-                                                  game::Controller::NintendoSwitch};
-  int colourLayers = 2;
-  glm::vec4 baseStartColor{0.93f, 0.93f, 0.95f, 1.0f};
+  CustomersData customers;  // the line, the couch, the hand copies and the character stage
   Viewpoints viewpoints;
   game::Controller startController = game::Controller::XBox;
   std::vector<glm::vec4> fireworkColors{{1, 0.4f, 0.3f, 1}, {1, 0.85f, 0.25f, 1}, {0.35f, 0.75f, 1, 1}};

@@ -14,8 +14,7 @@ eng::GameObject& BuildPlaceholderStage(SceneContext& ctx, const char* name, cons
   auto& stage = st.AddComponent<game::PlaceholderStage>();
   stage.screen = &screen;
   stage.broadcast = broadcast;
-  eng::GameObject& banner = ui::Panel(s, "Banner", &screen, ui::At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}));
-  ui::Label(s, "Title", &banner, title, 32);
+  ui::Banner(s, screen, title);
   if (addControls) addControls(ctx, screen);
   screen.SetActive(false);
   return st;

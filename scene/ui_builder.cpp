@@ -95,4 +95,12 @@ eng::Button& ButtonWithLabel(eng::Scene& s, const std::string& name, eng::GameOb
   return b;
 }
 
+eng::GameObject& Banner(eng::Scene& s, eng::GameObject& screen, const std::string& title, const glm::vec4& color,
+                        const glm::vec4& ink, float size) {
+  eng::GameObject& banner = Panel(s, "Banner", &screen, At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}), color);
+  banner.GetComponent<eng::UiImage>()->raycastTarget = false;
+  Label(s, "Title", &banner, title, size, ink);
+  return banner;
+}
+
 }  // namespace scene::ui

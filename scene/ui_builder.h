@@ -45,6 +45,11 @@ eng::Text& Label(eng::Scene& s, const std::string& name, eng::GameObject* parent
 eng::Button& ButtonWithLabel(eng::Scene& s, const std::string& name, eng::GameObject* parent, const eng::RectDesc& rect,
                              const std::string& label, const glm::vec4& color, std::function<void()> onClick);
 
+// A screen's title: a plain (not pressable) rounded plate across the top centre, named "Banner", with
+// its text in a child "Title".
+eng::GameObject& Banner(eng::Scene& s, eng::GameObject& screen, const std::string& title,
+                        const glm::vec4& color = kPanel, const glm::vec4& ink = kInk, float size = 32.0f);
+
 // Rect shorthands.
 eng::RectDesc At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2 pivot = {0.5f, 0.5f});
 eng::RectDesc Fill(float inset = 0.0f);

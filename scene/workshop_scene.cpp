@@ -21,9 +21,9 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/paint/change_counter.h"
 #include "engine/paint/paintable_texture.h"
-#include "scene/customer_rig.h"
-#include "scene/dip_tools.h"
-#include "scene/dirt_texture.h"
+#include "customers/build/customer_rig.h"
+#include "stages/dip/build/dip_tools.h"
+#include "stages/clean/build/dirt_texture.h"
 #include "scene/model_objects.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
@@ -78,7 +78,7 @@ void BuildRoom(eng::Scene& s, const SceneData& data) {
   GameObject& liquid = AddModel(s, "Liquid", &bowl, m::BuildLiquid(), {.shader = "liquid", .collider = true});
   liquid.transform().SetLocalPosition({0, m::GetBowlLayout().liquidHeight, 0});
 
-  // The dropper, the stirrer and the dipper work over the bowl (scene/dip_tools.cpp).
+  // The dropper, the stirrer and the dipper work over the bowl (stages/dip/build/dip_tools.cpp).
   BuildDipTools(s, data, bowl, liquid);
 
   GameObject& tools = s.CreateObject("Tools");
@@ -99,8 +99,8 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
   GameObject* ends[3];
   eng::MeshRenderer* endBases[3];
   for (int i = 0; i < 3; ++i) {
-    const auto model = m::ControllerModel(i);
-    const std::string name = m::ControllerModelName(model);
+    const auto model = game::Controller(i);
+    const std::string name = game::ControllerName(model);
     shells[i] = &AddModel(s, name, &controllers, m::BuildShell(model),
                           {.collider = true, .castShadow = true, .shadowPlaneY = 1.055f});
     shells[i]->transform().SetPosition(data.controllers[i].shell);
@@ -150,7 +150,8 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
 
 }  // namespace
 
-// The customer queue with its markers, and the camera rig with its viewpoints (scene/build_customers.cpp).
+// The customer queue with its markers, and the camera rig with its viewpoints
+// (customers/build/customers_scene.cpp).
 eng::GameObject& BuildCustomers(eng::Scene& s, const SceneData& data);
 void BuildCameraRig(eng::Scene& s, const SceneData& data, eng::GameObject& camera);
 
@@ -176,12 +177,19 @@ void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
   GameObject& card = ui::Panel(s, "Card", &selector, At({0.5f, 0.5f}, {0, 0}, {760, 330}));
   eng::RectDesc titleRect = At({0.5f, 1}, {0, -52}, {700, 60});
   ui::Label(s, "Title", &card, "How shall we decorate it?", 40, ui::kInk, &titleRect);
-  const char* choices[4] = {"Colour dip", "Pattern dip", "Spray", "Stickers"};
-  const glm::vec4 colours[4] = {ui::kInfo, {0.62f, 0.44f, 0.92f, 1}, ui::kAction, {0.95f, 0.42f, 0.62f, 1}};
+  struct Choice {
+    const char* label;
+    int stage;
+    glm::vec4 colour;
+  };
+  const Choice choices[] = {{"Colour dip", game::kColourDipStage, ui::kInfo},
+                            {"Pattern dip", game::kTextureDipStage, {0.62f, 0.44f, 0.92f, 1}},
+                            {"Spray", game::kSprayStage, ui::kAction},
+                            {"Stickers", game::kStickerStage, {0.95f, 0.42f, 0.62f, 1}}};
   for (int i = 0; i < 4; ++i) {
-    const int stage = 2 + i;  // the decoration stages sit at 2..5
-    ui::ButtonWithLabel(s, choices[i], &card, At({0.5f, 0}, {-270.0f + 180.0f * float(i), 110}, {160, 110}),
-                        choices[i], colours[i], [&pick, stage] { pick.SelectStage(stage); });
+    const Choice& c = choices[i];
+    ui::ButtonWithLabel(s, c.label, &card, At({0.5f, 0}, {-270.0f + 180.0f * float(i), 110}, {160, 110}), c.label,
+                        c.colour, [&pick, stage = c.stage] { pick.SelectStage(stage); });
   }
   selector.SetActive(false);
 
@@ -265,13 +273,18 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
 
   BuildInterface(s, gm, user);
 
-  // The stage list, by index: 0 customer, 1 cleaning, 2-5 the decorations, 6 buttons and delivery.
+  // The stage list, in the order of the stage indexes in game/game_types.h.
   SceneContext ctx{s, data, services, gm, user, *s.Find("UI"), s.CreateObject("Stages"), *s.Find("UI/Stage Selector")};
   using Builder = GameObject& (*)(SceneContext&);
-  for (Builder build : {BuildCharacterStage, BuildCleanStage, BuildColourDipStage, BuildTextureDipStage,
-                        BuildSprayStage, BuildStickerStage, BuildButtonStage}) {
-    gm.stagesGO.push_back(&build(ctx));
-  }
+  Builder builders[game::kStageCount];
+  builders[game::kCharacterStage] = BuildCharacterStage;
+  builders[game::kCleanStage] = BuildCleanStage;
+  builders[game::kColourDipStage] = BuildColourDipStage;
+  builders[game::kTextureDipStage] = BuildTextureDipStage;
+  builders[game::kSprayStage] = BuildSprayStage;
+  builders[game::kStickerStage] = BuildStickerStage;
+  builders[game::kButtonStage] = BuildButtonStage;
+  for (Builder build : builders) gm.stagesGO.push_back(&build(ctx));
 
   s.FinishBuild();
 }

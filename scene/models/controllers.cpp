@@ -43,10 +43,10 @@ struct ModelSpec {
   glm::vec4 shellColour;
 };
 
-ModelSpec Spec(ControllerModel model) {
+ModelSpec Spec(Controller model) {
   ModelSpec s;
   switch (model) {
-    case ControllerModel::XBox: {
+    case Controller::XBox: {
       // A rounded body with two grips angled down and out.
       Field2D f = [](glm::vec2 p) {
         const float body = SdEllipse(p, {0.0f, 0.06f}, {0.56f, 0.34f});
@@ -69,7 +69,7 @@ ModelSpec Spec(ControllerModel model) {
       s.shellColour = palette::kShellXBox;
       break;
     }
-    case ControllerModel::Playstation: {
+    case Controller::Playstation: {
       // A wide symmetric body with long grips; both sticks low, side by side.
       Field2D f = [](glm::vec2 p) {
         const float body = SdRoundRect(p, {0.0f, 0.1f}, {0.5f, 0.24f}, 0.2f);
@@ -93,7 +93,7 @@ ModelSpec Spec(ControllerModel model) {
       s.shellColour = palette::kShellPlaystation;
       break;
     }
-    case ControllerModel::NintendoSwitch: {
+    case Controller::NintendoSwitch: {
       // A flat tablet between two detachable pads, each a separate piece with a small gap.
       Field2D tablet = [](glm::vec2 p) { return SdRoundRect(p, {0.0f, 0.0f}, {0.52f, 0.32f}, 0.04f); };
       auto pad = [](float side) {
@@ -285,16 +285,7 @@ eng::MeshData Housing(const ModelSpec& s, const std::vector<Outline>& outlines) 
 
 }  // namespace
 
-const char* ControllerModelName(ControllerModel model) {
-  switch (model) {
-    case ControllerModel::XBox: return "XBox";
-    case ControllerModel::Playstation: return "Playstation";
-    case ControllerModel::NintendoSwitch: return "NintendoSwitch";
-  }
-  return "?";
-}
-
-ShellLayout GetShellLayout(ControllerModel model) {
+ShellLayout GetShellLayout(Controller model) {
   const ModelSpec s = Spec(model);
   ShellLayout l;
   Bounds(PieceOutlines(s), l.min, l.max);
@@ -308,12 +299,12 @@ ShellLayout GetShellLayout(ControllerModel model) {
   return l;
 }
 
-ModelMesh BuildShell(ControllerModel model) {
+ModelMesh BuildShell(Controller model) {
   const ModelSpec s = Spec(model);
   const std::vector<Outline> outlines = PieceOutlines(s);
   glm::vec2 mn, mx;
   Bounds(outlines, mn, mx);
-  ModelMesh out{std::string("Shell") + ControllerModelName(model), {}, {s.shellColour}};
+  ModelMesh out{std::string("Shell") + game::ControllerName(model), {}, {s.shellColour}};
   for (size_t i = 0; i < outlines.size(); ++i) {
     ExtrudeDesc d;
     d.bottom = 0.0f;
@@ -332,20 +323,20 @@ ModelMesh BuildShell(ControllerModel model) {
   return out;
 }
 
-ModelMesh BuildBase(ControllerModel model) {
+ModelMesh BuildBase(Controller model) {
   const ModelSpec s = Spec(model);
   const std::vector<Outline> outlines = PieceOutlines(s);
-  ModelMesh out{std::string("Base") + ControllerModelName(model), {}, {palette::kButtons, palette::kHousing}};
+  ModelMesh out{std::string("Base") + game::ControllerName(model), {}, {palette::kButtons, palette::kHousing}};
   AppendSubMesh(out.mesh, Buttons(s));
   AppendSubMesh(out.mesh, Housing(s, outlines));
   FinishMesh(out.mesh);
   return out;
 }
 
-ModelMesh BuildFinished(ControllerModel model) {
+ModelMesh BuildFinished(Controller model) {
   const ModelMesh shell = BuildShell(model);
   const ModelMesh base = BuildBase(model);
-  ModelMesh out{std::string("Finished") + ControllerModelName(model), {}, {}};
+  ModelMesh out{std::string("Finished") + game::ControllerName(model), {}, {}};
   AppendSubMesh(out.mesh, shell.mesh);
   AppendSubMeshes(out.mesh, base.mesh);
   FinishMesh(out.mesh);
@@ -353,7 +344,7 @@ ModelMesh BuildFinished(ControllerModel model) {
   return out;
 }
 
-ModelMesh BuildMould(ControllerModel model) {
+ModelMesh BuildMould(Controller model) {
   const ModelSpec s = Spec(model);
   const ShellLayout l = GetShellLayout(model);
   const Outline o = OffsetOutline(TraceOutline(s.footprint, {0.0f, 0.0f}, kOutlineStep), 0.02f);
@@ -366,7 +357,7 @@ ModelMesh BuildMould(ControllerModel model) {
   d.topMap = l.topMap;
   d.bottomMap = l.topMap;
   d.wallRect = kWallRect;
-  ModelMesh out{std::string("Mould") + ControllerModelName(model), ExtrudeOutline(o, d), {palette::kMould}};
+  ModelMesh out{std::string("Mould") + game::ControllerName(model), ExtrudeOutline(o, d), {palette::kMould}};
   return out;
 }
 

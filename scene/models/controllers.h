@@ -16,16 +16,13 @@
 // that icon sheets leave transparent, so only the button colour shows there.
 #include <glm/vec2.hpp>
 
+#include "game/game_types.h"
 #include "scene/models/primitives.h"
 
 namespace scene::models {
 
-// Same values as the game's controller model enumeration.
-enum class ControllerModel { XBox = 0, Playstation = 1, NintendoSwitch = 2 };
-inline constexpr int kControllerModelCount = 3;
-
-// Name of the model as the game spells it ("XBox", "Playstation", "NintendoSwitch").
-const char* ControllerModelName(ControllerModel model);
+// The models are built by the game's controller model enumeration.
+using game::Controller;
 
 // The icon-sheet point that carries no icon.
 inline constexpr glm::vec2 kBlankUv{0.01f, 0.01f};
@@ -39,7 +36,7 @@ struct ShellLayout {
   float baseBottom = 0.0f;    // lowest point of the base's housing (negative)
   float buttonTop = 0.0f;     // highest point of the base's buttons and sticks
 };
-ShellLayout GetShellLayout(ControllerModel model);
+ShellLayout GetShellLayout(Controller model);
 
 // Sub-mesh order of the base and of the finished model.
 enum BaseSubMesh : int { kBaseButtons = 0, kBaseHousing = 1 };
@@ -47,15 +44,15 @@ enum FinishedSubMesh : int { kFinishedShell = 0, kFinishedButtons = 1, kFinished
 
 // The shell: one sub-mesh (the body material). The Switch's shell is three separate closed pieces: the
 // tablet and its two side pads.
-ModelMesh BuildShell(ControllerModel model);
+ModelMesh BuildShell(Controller model);
 // The base part: sub-mesh 0 the face buttons, sticks, d-pad and small buttons (the button material with
 // "_Color" and "_Icon"), sub-mesh 1 the housing under the shell (and the Switch's screen).
-ModelMesh BuildBase(ControllerModel model);
+ModelMesh BuildBase(Controller model);
 // Shell and base merged into one mesh: sub-mesh 0 shell, 1 buttons, 2 housing (hand copies, previews).
-ModelMesh BuildFinished(ControllerModel model);
+ModelMesh BuildFinished(Controller model);
 // The stencil mould: a thin plate (0.025 thick, bottom at y = 0) slightly larger than the shell's
 // footprint; its top and bottom faces use the shell's topMap, so a texel of the mould lies over the same
 // texel of the shell when the mould's origin sits straight above the shell's.
-ModelMesh BuildMould(ControllerModel model);
+ModelMesh BuildMould(Controller model);
 
 }  // namespace scene::models

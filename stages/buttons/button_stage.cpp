@@ -200,7 +200,7 @@ eng::Routine ButtonStage::Delivery() {
   eng::Transform* base = baseController;
   shell->SetParent(nullptr, true);
   delivering_ = false;
-  gm->SelectStage(0);
+  gm->SelectStage(game::kCharacterStage);
   // Unparented after the switch, as the shell was before it: both end at the top level.
   base->SetParent(shell->parent(), true);
 }

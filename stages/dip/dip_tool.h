@@ -35,7 +35,7 @@ struct DipMotion {
   static constexpr float kRise = 1.0f;
   static constexpr float kTurn = 1.0f;
   static constexpr float kStageChangeDelay = 1.0f;
-  static constexpr int kNextStage = 6;  // the button stage
+  static constexpr int kNextStage = game::kButtonStage;
 };
 
 // The shell's local Euler angles inside the dipper for `model`, given the attach point's own angles.

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "scene/dirt_texture.h"
+#include "stages/clean/build/dirt_texture.h"
 #include "scene/models/controllers.h"
 #include "tests/clean/clean_fixture.h"
 
@@ -97,7 +97,7 @@ TEST_F(ScrapeRunTest, EachModelReachesItsThresholdWhenAboutNineTenthsOfTheReacha
     Serpentine(0.08f, 0.0f, false, 30.0f);
     Up();
     const size_t reachable = counter().countedTexels() - counter().unchangedTexels();
-    const scene::DirtCoverage cov = scene::DirtCoverageOf(scene::models::ControllerModel(m));
+    const scene::DirtCoverage cov = scene::DirtCoverageOf(game::Controller(m));
     const double share = double(changedAtEnd_) / double(reachable);
     std::fprintf(stderr,
                  "[ scrape ] %s: threshold %d reached after %d frames (%.1f s of dragging), reading %d; %.1f %% of the "

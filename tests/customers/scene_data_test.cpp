@@ -14,12 +14,12 @@ TEST(CustomerSceneData, GoodValuesAreReadAndBadOnesKeepTheDefaults) {
                                                       "good");
   EXPECT_EQ(good.viewpoints.clean.position, glm::vec3(1, 2, 3));
   EXPECT_EQ(good.viewpoints.clean.euler, glm::vec3(10, 90, 0));
-  EXPECT_EQ(good.queuedControllers, (std::vector<Controller>{Controller::NintendoSwitch, Controller::XBox}));
-  EXPECT_EQ(good.colourLayers, 3);
-  EXPECT_EQ(good.customerOffPosition, glm::vec3(5, 0, 5));
-  EXPECT_EQ(good.handCopies[1].scale, glm::vec3(0.3f));
-  EXPECT_EQ(good.handCopies[1].euler, glm::vec3(0, -90, 0));
-  EXPECT_EQ(good.handCopies[0].scale, defaults.handCopies[0].scale);
+  EXPECT_EQ(good.customers.queuedControllers, (std::vector<Controller>{Controller::NintendoSwitch, Controller::XBox}));
+  EXPECT_EQ(good.customers.colourLayers, 3);
+  EXPECT_EQ(good.customers.offPosition, glm::vec3(5, 0, 5));
+  EXPECT_EQ(good.customers.handCopies[1].scale, glm::vec3(0.3f));
+  EXPECT_EQ(good.customers.handCopies[1].euler, glm::vec3(0, -90, 0));
+  EXPECT_EQ(good.customers.handCopies[0].scale, defaults.customers.handCopies[0].scale);
 
   const char* bad[] = {
       R"({"customers": {"queuedControllers": []}})",
@@ -31,8 +31,8 @@ TEST(CustomerSceneData, GoodValuesAreReadAndBadOnesKeepTheDefaults) {
   };
   for (const char* text : bad) {
     const scene::SceneData d = scene::ParseSceneData(text, "bad");
-    EXPECT_EQ(d.queuedControllers, defaults.queuedControllers) << text;
-    EXPECT_EQ(d.colourLayers, defaults.colourLayers) << text;
+    EXPECT_EQ(d.customers.queuedControllers, defaults.customers.queuedControllers) << text;
+    EXPECT_EQ(d.customers.colourLayers, defaults.customers.colourLayers) << text;
     EXPECT_EQ(d.viewpoints.dip.position, defaults.viewpoints.dip.position) << text;
   }
 }

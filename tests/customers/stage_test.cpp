@@ -4,7 +4,7 @@
 #include "engine/paint/paintable_texture.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
-#include "scene/dirt_texture.h"
+#include "stages/clean/build/dirt_texture.h"
 
 using game::Controller;
 
@@ -69,13 +69,13 @@ TEST_F(StageTest, AcceptingMakesTheModelCurrentSelectsStageOneAndResetsShellAndB
     eng::GameObject* base;
     glm::vec3 shellAt, baseAt;
     float yaw;
-    scene::models::ControllerModel kit;
+    game::Controller kit;
   } rows[] = {
-      {Controller::XBox, gm->xBox, gm->xBoxBase, stage->startPos, stage->startPosB, 0.0f, scene::models::ControllerModel::XBox},
+      {Controller::XBox, gm->xBox, gm->xBoxBase, stage->startPos, stage->startPosB, 0.0f, game::Controller::XBox},
       {Controller::Playstation, gm->playStation, gm->playStationBase, stage->startPosP, stage->startPosPB, -90.0f,
-       scene::models::ControllerModel::Playstation},
+       game::Controller::Playstation},
       {Controller::NintendoSwitch, gm->nSwitch, gm->nSwitchBase, stage->startPosS, stage->startPosSB, -90.0f,
-       scene::models::ControllerModel::NintendoSwitch},
+       game::Controller::NintendoSwitch},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(game::ControllerName(r.model));

@@ -11,7 +11,7 @@
 #include "engine/paint/paint_world.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
-#include "scene/dip_masks.h"
+#include "stages/dip/build/dip_masks.h"
 #include "stages/dip/marble_controller.h"
 
 namespace {

@@ -18,8 +18,8 @@ using models_test::ExpectWellFormed;
 
 namespace {
 
-const ControllerModel kModels[] = {ControllerModel::XBox, ControllerModel::Playstation,
-                                   ControllerModel::NintendoSwitch};
+const Controller kModels[] = {Controller::XBox, Controller::Playstation,
+                                   Controller::NintendoSwitch};
 
 size_t SubMeshCount(const eng::MeshData& m) { return m.subMeshes.empty() ? 1 : m.subMeshes.size(); }
 
@@ -50,7 +50,7 @@ TEST(ControllerModels, EveryPartIsClosedOutwardAndModest) {
 
 TEST(ControllerModels, ShellsAreAboutOnePointSixWideAndSitOnTheBase) {
   for (auto model : kModels) {
-    SCOPED_TRACE(ControllerModelName(model));
+    SCOPED_TRACE(game::ControllerName(model));
     const ShellLayout l = GetShellLayout(model);
     EXPECT_NEAR(l.max.x - l.min.x, 1.6f, 0.08f);
     EXPECT_NEAR(l.min.x, -l.max.x, 1e-2f) << "left and right halves differ in width";
@@ -81,7 +81,7 @@ TEST(ControllerModels, ShellsAreAboutOnePointSixWideAndSitOnTheBase) {
 // the top region must be one planar projection of (x, z) with one scale on both axes.
 TEST(ControllerModels, ShellTopIsAnUndistortedProjectionFromAbove) {
   for (auto model : kModels) {
-    SCOPED_TRACE(ControllerModelName(model));
+    SCOPED_TRACE(game::ControllerName(model));
     const ShellLayout l = GetShellLayout(model);
     EXPECT_FLOAT_EQ(l.topMap.scale.x, l.topMap.scale.y);
     const ModelMesh shell = BuildShell(model);
@@ -119,7 +119,7 @@ TEST(ControllerModels, ShellTopIsAnUndistortedProjectionFromAbove) {
 
 TEST(ControllerModels, MouldSharesTheShellsTopProjectionAndCoversIt) {
   for (auto model : kModels) {
-    SCOPED_TRACE(ControllerModelName(model));
+    SCOPED_TRACE(game::ControllerName(model));
     const ShellLayout l = GetShellLayout(model);
     const ModelMesh mould = BuildMould(model);
     glm::vec2 mn(1e9f), mx(-1e9f);
@@ -146,7 +146,7 @@ TEST(ControllerModels, MouldSharesTheShellsTopProjectionAndCoversIt) {
 // quadrants; every other button surface samples the blank point.
 TEST(ControllerModels, FaceButtonTopsMapOntoTheIconQuadrants) {
   for (auto model : kModels) {
-    SCOPED_TRACE(ControllerModelName(model));
+    SCOPED_TRACE(game::ControllerName(model));
     const ModelMesh base = BuildBase(model);
     const eng::MeshData& m = base.mesh;
     const eng::SubMesh s = m.subMeshes[kBaseButtons];
@@ -179,9 +179,9 @@ TEST(ControllerModels, FaceButtonTopsMapOntoTheIconQuadrants) {
 }
 
 TEST(ControllerModels, ModelNamesMatchTheGame) {
-  EXPECT_STREQ(ControllerModelName(ControllerModel::XBox), "XBox");
-  EXPECT_STREQ(ControllerModelName(ControllerModel::Playstation), "Playstation");
-  EXPECT_STREQ(ControllerModelName(ControllerModel::NintendoSwitch), "NintendoSwitch");
+  EXPECT_STREQ(game::ControllerName(Controller::XBox), "XBox");
+  EXPECT_STREQ(game::ControllerName(Controller::Playstation), "Playstation");
+  EXPECT_STREQ(game::ControllerName(Controller::NintendoSwitch), "NintendoSwitch");
 }
 
 TEST(Props, AreClosedOutwardAndColoured) {
@@ -215,7 +215,7 @@ TEST(Props, LiquidDiscIsUnitUvOverTheDiscAndFitsTheBowl) {
   EXPECT_NEAR(lo.y, 0.0f, 1e-2f);
   EXPECT_NEAR(hi.y, 1.0f, 1e-2f);
   // A shell fits in the bowl with room to spare, and the liquid sits below the rim.
-  EXPECT_GT(2.0f * l.liquidRadius, GetShellLayout(ControllerModel::NintendoSwitch).max.x * 2.0f + 0.2f);
+  EXPECT_GT(2.0f * l.liquidRadius, GetShellLayout(Controller::NintendoSwitch).max.x * 2.0f + 0.2f);
   EXPECT_LT(l.liquidHeight, l.height);
   EXPECT_LT(l.liquidRadius, l.outerRadius);
 }

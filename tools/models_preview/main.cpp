@@ -142,8 +142,8 @@ int main(int argc, char** argv) {
   std::vector<ModelMesh> keep;
   keep.reserve(64);
   std::vector<std::vector<Tile>> ctiles;
-  for (int k = 0; k < kControllerModelCount; ++k) {
-    const auto model = ControllerModel(k);
+  for (int k = 0; k < game::kControllerCount; ++k) {
+    const auto model = Controller(k);
     keep.push_back(BuildFinished(model));
     const ModelMesh& fin = keep.back();
     keep.push_back(BuildShell(model));

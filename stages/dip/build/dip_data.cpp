@@ -1,4 +1,4 @@
-#include "scene/dip_data.h"
+#include "stages/dip/build/dip_data.h"
 
 #include <initializer_list>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
-#include "scene/dip_tools.h"
+#include "stages/dip/build/dip_tools.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
 #include "stages/dip/simple_dipper.h"
@@ -48,8 +48,7 @@ eng::GameObject& BuildTextureDipStage(SceneContext& ctx) {
   GameObject& st = s.CreateObject("3 Texture Dip", &ctx.stagesRoot);
   auto& stage = st.AddComponent<dip::TextureDipStage>();
   GameObject& screen = ui::Canvas(s, "3 Texture Dip Screen", &ctx.uiRoot, 0);
-  GameObject& banner = ui::Panel(s, "Banner", &screen, At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}));
-  ui::Label(s, "Title", &banner, "Pattern dip", 32);
+  ui::Banner(s, screen, "Pattern dip");
 
   GameObject& tool = s.CreateObject("Texture Controller", &st);
   auto& dipper = tool.AddComponent<dip::SimpleDipper>();

@@ -26,12 +26,12 @@ struct DirtCoverage {
 };
 
 // The dirty texture of `model` (made once, shared while in use).
-std::shared_ptr<eng::Texture> DirtTexture(models::ControllerModel model);
+std::shared_ptr<eng::Texture> DirtTexture(game::Controller model);
 // The clean plastic the dirt comes off to (white: the shell material's colour tints it).
 std::shared_ptr<eng::Texture> CleanShellTexture();
 // What DirtTexture(model) covers, for tuning and tests.
-DirtCoverage DirtCoverageOf(models::ControllerModel model);
+DirtCoverage DirtCoverageOf(game::Controller model);
 // The clean stage's threshold reading of `model` (the same table the stage uses).
-int CleanThresholdReading(models::ControllerModel model);
+int CleanThresholdReading(game::Controller model);
 
 }  // namespace scene

@@ -107,8 +107,7 @@ eng::GameObject& BuildButtonStage(SceneContext& ctx) {
   ENG_ASSERT(stage.queue != nullptr, "the customers are built before the button stage");
 
   GameObject& screen = ui::Canvas(s, "6 Buttons Screen", &ctx.uiRoot, 0);
-  GameObject& banner = ui::Panel(s, "Banner", &screen, At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}));
-  ui::Label(s, "Title", &banner, "Pick the buttons", 32);
+  ui::Banner(s, screen, "Pick the buttons");
 
   const float gridW = kColumns * kCell + (kColumns - 1) * kGap, gridH = 2 * kCell + kGap;
   GameObject& picker = ui::Panel(s, "Buttons", &screen, At({0.5f, 0}, {-60, 20}, {gridW + 28, gridH + 70}, {0.5f, 0}));

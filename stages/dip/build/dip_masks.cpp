@@ -1,4 +1,4 @@
-#include "scene/dip_masks.h"
+#include "stages/dip/build/dip_masks.h"
 
 #include <algorithm>
 #include <cmath>

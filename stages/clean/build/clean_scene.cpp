@@ -32,8 +32,7 @@ GameObject& Plate(eng::Scene& s, const std::string& name, GameObject* parent, co
 GameObject& BuildScreen(SceneContext& ctx, eng::UiImage*& fill, eng::RectTransform*& marker, GameObject*& hint) {
   eng::Scene& s = ctx.scene;
   GameObject& screen = ui::Canvas(s, "1 Clean Screen", &ctx.uiRoot, 0);
-  GameObject& banner = Plate(s, "Banner", &screen, ui::At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}), ui::kPanel);
-  ui::Label(s, "Title", &banner, "Scrape off the dirt", 32);
+  ui::Banner(s, screen, "Scrape off the dirt");
   GameObject& hintPlate = Plate(s, "Hint", &screen, ui::At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.7f});
   ui::Label(s, "Label", &hintPlate, "Hold and drag over the controller", 24);
   hintPlate.SetActive(false);
@@ -54,8 +53,7 @@ GameObject& BuildScreen(SceneContext& ctx, eng::UiImage*& fill, eng::RectTransfo
 GameObject& BuildFiller(SceneContext& ctx) {
   eng::Scene& s = ctx.scene;
   GameObject& filler = ui::Canvas(s, "1 Clean Filler", &ctx.uiRoot, 5);
-  GameObject& banner = Plate(s, "Banner", &filler, ui::At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}), ui::kAccept);
-  ui::Label(s, "Title", &banner, "Sparkling clean!", 34, glm::vec4(1.0f));
+  ui::Banner(s, filler, "Sparkling clean!", ui::kAccept, glm::vec4(1.0f), 34.0f);
   filler.SetActive(false);
   return filler;
 }

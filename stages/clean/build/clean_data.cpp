@@ -1,4 +1,4 @@
-#include "scene/clean_data.h"
+#include "stages/clean/build/clean_data.h"
 
 #include <nlohmann/json.hpp>
 

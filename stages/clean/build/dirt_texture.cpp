@@ -1,4 +1,4 @@
-#include "scene/dirt_texture.h"
+#include "stages/clean/build/dirt_texture.h"
 
 #include <algorithm>
 #include <array>
@@ -66,7 +66,7 @@ Colour Mix(Colour a, Colour b, float t) {
 // like there (`Look`).
 class DirtPattern {
  public:
-  explicit DirtPattern(models::ControllerModel model)
+  explicit DirtPattern(game::Controller model)
       : cover_(11 + uint64_t(model)), dust_(97 + uint64_t(model)), grime_(211 + uint64_t(model)),
         smudge_(501 + uint64_t(model)), speck_(907 + uint64_t(model)) {}
 
@@ -95,7 +95,7 @@ struct DirtResult {
   DirtCoverage coverage;
 };
 
-DirtResult MakeDirt(models::ControllerModel model) {
+DirtResult MakeDirt(game::Controller model) {
   const int n = kShellTextureSize;
   // The texels the shell's paint surface covers, mapped exactly as its paintable maps them.
   const eng::MeshData mesh = models::BuildShell(model).mesh;
@@ -155,13 +155,13 @@ DirtResult MakeDirt(models::ControllerModel model) {
 
 }  // namespace
 
-int CleanThresholdReading(models::ControllerModel model) {
+int CleanThresholdReading(game::Controller model) {
   const auto th = stages::CleanThresholdOf(game::Controller(int(model)));
   return th ? th->threshold : 0;
 }
 
-std::shared_ptr<eng::Texture> DirtTexture(models::ControllerModel model) {
-  static std::weak_ptr<eng::Texture> cache[models::kControllerModelCount];
+std::shared_ptr<eng::Texture> DirtTexture(game::Controller model) {
+  static std::weak_ptr<eng::Texture> cache[game::kControllerCount];
   auto& slot = cache[int(model)];
   if (auto t = slot.lock()) return t;
   auto t = eng::Texture::FromImage(MakeDirt(model).image, {.mipmaps = true});
@@ -169,7 +169,7 @@ std::shared_ptr<eng::Texture> DirtTexture(models::ControllerModel model) {
   return t;
 }
 
-DirtCoverage DirtCoverageOf(models::ControllerModel model) { return MakeDirt(model).coverage; }
+DirtCoverage DirtCoverageOf(game::Controller model) { return MakeDirt(model).coverage; }
 
 std::shared_ptr<eng::Texture> CleanShellTexture() {
   static std::weak_ptr<eng::Texture> cache;

@@ -15,7 +15,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/ui_image.h"
 #include "game/game_manager.h"
-#include "scene/dirt_texture.h"
+#include "stages/clean/build/dirt_texture.h"
 #include "scene/models/controllers.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
@@ -23,7 +23,7 @@
 namespace scene {
 namespace {
 
-using models::ControllerModel;
+using game::Controller;
 
 eng::Rgba8 ToRgba(const glm::vec4& c) {
   auto u = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -34,7 +34,7 @@ eng::Rgba8 ToRgba(const glm::vec4& c) {
 
 // The finished model seen from straight above (grips at the bottom), shaded by how much each surface
 // faces up, with a dark outline so a white controller reads on the white bubble.
-eng::Image DrawModelIcon(ControllerModel model, int size) {
+eng::Image DrawModelIcon(Controller model, int size) {
   const models::ModelMesh m = models::BuildFinished(model);
   const eng::MeshData& mesh = m.mesh;
   glm::vec2 lo(1e9f), hi(-1e9f);
@@ -101,7 +101,7 @@ eng::Image DrawModelIcon(ControllerModel model, int size) {
   return img;
 }
 
-eng::Sprite IconSprite(ControllerModel model) {
+eng::Sprite IconSprite(Controller model) {
   return {.texture = eng::Texture::FromImage(DrawModelIcon(model, 160), {.wrap = eng::TextureWrap::Clamp}), .rect = {}};
 }
 
@@ -132,8 +132,7 @@ eng::GameObject& BuildCharacterStage(SceneContext& ctx) {
 
   // The screen: a banner, the speech bubble over the customer at the counter, accept and refuse.
   eng::GameObject& screen = ui::Canvas(s, "0 Character Screen", &ctx.uiRoot, 0);
-  eng::GameObject& banner = ui::Panel(s, "Banner", &screen, ui::At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}));
-  ui::Label(s, "Title", &banner, "A new customer!", 32);
+  ui::Banner(s, screen, "A new customer!");
   eng::GameObject& bubble = ui::Panel(s, "Bubble", &screen, ui::At({0.5f, 0.5f}, {235, 105}, {210, 170}), glm::vec4(1.0f));
   bubble.GetComponent<eng::UiImage>()->raycastTarget = false;
   for (int i = 0; i < 3; ++i) {  // the bubble's tail, dots shrinking towards the customer's head
@@ -155,10 +154,10 @@ eng::GameObject& BuildCharacterStage(SceneContext& ctx) {
 
   stage.canvas = &screen;
   stage.bubbleIcon = &iconImage;
-  stage.xIcon = IconSprite(ControllerModel::XBox);
-  stage.pIcon = IconSprite(ControllerModel::Playstation);
-  stage.sIcon = IconSprite(ControllerModel::NintendoSwitch);
-  stage.queuedControllers = ctx.data.queuedControllers;
+  stage.xIcon = IconSprite(Controller::XBox);
+  stage.pIcon = IconSprite(Controller::Playstation);
+  stage.sIcon = IconSprite(Controller::NintendoSwitch);
+  stage.queuedControllers = ctx.data.customers.queuedControllers;
   eng::GameObject* customersRoot = s.Find("Customers");
   stage.charQueue = customersRoot ? customersRoot->GetComponent<customers::CharacterQueue>() : nullptr;
   ENG_ASSERT(stage.charQueue != nullptr, "the customers are built before the character stage");
@@ -167,18 +166,18 @@ eng::GameObject& BuildCharacterStage(SceneContext& ctx) {
   eng::GameObject* shells[3] = {gm.xBox, gm.playStation, gm.nSwitch};
   for (eng::GameObject* shell : shells) {
     ENG_ASSERT(shell != nullptr, "the controllers are built before the character stage");
-    PrepareShell(*shell, ctx.data.colourLayers);
+    PrepareShell(*shell, ctx.data.customers.colourLayers);
   }
-  stage.xboxStartMat = DirtTexture(ControllerModel::XBox);
-  stage.playstationtartMat = DirtTexture(ControllerModel::Playstation);
-  stage.nintendoStartMat = DirtTexture(ControllerModel::NintendoSwitch);
+  stage.xboxStartMat = DirtTexture(Controller::XBox);
+  stage.playstationtartMat = DirtTexture(Controller::Playstation);
+  stage.nintendoStartMat = DirtTexture(Controller::NintendoSwitch);
   stage.startMat = std::make_shared<eng::Material>(gm.xBox->GetComponent<eng::MeshRenderer>()->sharedMaterial(0).shader());
   stage.startMat->name = "Shell start";
-  stage.startColor = ctx.data.baseStartColor;
+  stage.startColor = ctx.data.customers.baseStartColor;
   // A fresh base shows no icons: a sheet that is transparent everywhere.
   stage.startIcon = eng::Texture::Create({.width = 4, .height = 4, .wrap = eng::TextureWrap::Clamp, .fill = {0, 0, 0, 0}});
   stage.startIcon->name = "blank icon sheet";
-  stage.xboxMats.assign(size_t(ctx.data.colourLayers), nullptr);
+  stage.xboxMats.assign(size_t(ctx.data.customers.colourLayers), nullptr);
   stage.meshRenderer = gm.xBox->GetComponent<eng::MeshRenderer>();
   stage.baseMeshRenderer = gm.xBoxBase->GetComponent<eng::MeshRenderer>();
   stage.currentControllPaintable = gm.xBox->GetComponent<eng::PaintableTexture>();

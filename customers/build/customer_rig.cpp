@@ -1,4 +1,4 @@
-#include "scene/customer_rig.h"
+#include "customers/build/customer_rig.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "scene/dip_tools.h"
+#include "stages/dip/build/dip_tools.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,8 +11,8 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
-#include "scene/dip_masks.h"
-#include "scene/dirt_texture.h"
+#include "stages/dip/build/dip_masks.h"
+#include "stages/clean/build/dirt_texture.h"
 #include "scene/model_objects.h"
 #include "scene/models/controllers.h"
 #include "scene/models/props.h"
@@ -113,7 +113,7 @@ void BuildDipTools(eng::Scene& s, const SceneData& data, GameObject& bowl, GameO
 
   // The dipper's anchor sits low enough that at the bottom of the dip (local y 1.676) the XBox shell's
   // face is dipDepth under the surface.
-  const float xboxTop = m::GetShellLayout(m::ControllerModel::XBox).shellTop;
+  const float xboxTop = m::GetShellLayout(game::Controller::XBox).shellTop;
   const float rigY = surface - d.dipDepth - (dip::DipMotion::kDown.y + d.attachPosition.y - xboxTop);
   GameObject& dipRig = Anchor(s, "Dip Rig", bowl, {0.0f, rigY, 0.0f}, kFacingCamera);
   GameObject& dipper = AddModel(s, "Dipper", &dipRig, m::BuildDipper());
@@ -188,7 +188,7 @@ void WireDipTool(const SceneData& data, const WorkshopServices& services, const 
     const auto model = game::Controller(i);
     const glm::mat4 attach = eng::ComposeTRS(data.dip.attachPosition,
                                              eng::EulerToQuat(dip::AttachEuler(model, data.dip.attachEuler)), glm::vec3(1.0f));
-    *holes[i] = HoleMaskTexture(m::BuildShell(m::ControllerModel(i)).mesh, toLiquid * bottom * attach, radius,
+    *holes[i] = HoleMaskTexture(m::BuildShell(game::Controller(i)).mesh, toLiquid * bottom * attach, radius,
                                 data.dip.holeMaskSize);
   }
 }

@@ -5,7 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
-#include "scene/dip_tools.h"
+#include "stages/dip/build/dip_tools.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
 #include "stages/dip/dipper.h"
@@ -23,11 +23,6 @@ GameObject& Group(eng::Scene& s, const char* name, GameObject& screen) {
   GameObject& g = s.CreateObject(name, &screen);
   g.AddComponent<eng::RectTransform>(ui::Fill());
   return g;
-}
-
-void Banner(eng::Scene& s, GameObject& screen, const char* title) {
-  GameObject& banner = ui::Panel(s, "Banner", &screen, At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}));
-  ui::Label(s, "Title", &banner, title, 32);
 }
 
 // One round button per palette colour, in a row on a panel at the bottom of the screen.
@@ -59,7 +54,7 @@ eng::GameObject& BuildColourDipStage(SceneContext& ctx) {
   GameObject& st = s.CreateObject("2 Colour Dip", &ctx.stagesRoot);
   auto& stage = st.AddComponent<dip::MarbleStage>();
   GameObject& screen = ui::Canvas(s, "2 Colour Dip Screen", &ctx.uiRoot, 0);
-  Banner(s, screen, "Colour dip");
+  ui::Banner(s, screen, "Colour dip");
 
   GameObject& tool = s.CreateObject("Marble Controller", &st);
   auto& dipper = tool.AddComponent<dip::Dipper>();

@@ -6,7 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "game/camera_controller.h"
-#include "scene/customer_rig.h"
+#include "customers/build/customer_rig.h"
 #include "scene/scene_data.h"
 
 namespace scene {
@@ -31,8 +31,8 @@ eng::GameObject& BuildCustomers(eng::Scene& s, const SceneData& data) {
   auto& queue = root.AddComponent<customers::CharacterQueue>();
   for (int i = 0; i < models::kCustomerCount; ++i) {
     eng::GameObject& c = AddCustomer(s, "Customer " + std::to_string(i + 1), &root, i);
-    c.transform().SetPosition(data.customerPositions[size_t(i)]);
-    c.transform().SetEulerAngles(data.customerEuler);
+    c.transform().SetPosition(data.customers.positions[size_t(i)]);
+    c.transform().SetEulerAngles(data.customers.euler);
     eng::GameObject* hand = HandAnchor(c);
     ENG_ASSERT(hand != nullptr, "every customer has a hand anchor");
     queue.characters.push_back(&c.transform());
@@ -40,20 +40,20 @@ eng::GameObject& BuildCustomers(eng::Scene& s, const SceneData& data) {
     queue.handPositions.push_back(&hand->transform());
   }
   eng::GameObject& markers = s.CreateObject("Markers", &root);
-  for (size_t i = 0; i < data.customerPositions.size(); ++i) {
-    queue.positions.push_back(&Marker(s, "Place " + std::to_string(i + 1), &markers, data.customerPositions[i],
-                                      data.customerEuler));
+  for (size_t i = 0; i < data.customers.positions.size(); ++i) {
+    queue.positions.push_back(&Marker(s, "Place " + std::to_string(i + 1), &markers, data.customers.positions[i],
+                                      data.customers.euler));
   }
-  queue.offPosition = &Marker(s, "Leaving Point", &markers, data.customerOffPosition);
-  queue.couchPosition1 = &Marker(s, "Couch Seat 1", &markers, data.couchSeat1);
-  queue.couchPosition2 = &Marker(s, "Couch Seat 2", &markers, data.couchSeat2);
+  queue.offPosition = &Marker(s, "Leaving Point", &markers, data.customers.offPosition);
+  queue.couchPosition1 = &Marker(s, "Couch Seat 1", &markers, data.customers.couchSeat1);
+  queue.couchPosition2 = &Marker(s, "Couch Seat 2", &markers, data.customers.couchSeat2);
   const Viewpoints& v = data.viewpoints;
   queue.camPos1 = &Marker(s, "Delivery Camera 1", &markers, v.delivery1.position, v.delivery1.euler);
   queue.camPos2 = &Marker(s, "Delivery Camera 2", &markers, v.delivery2.position, v.delivery2.euler);
   for (size_t m = 0; m < queue.handFits.size(); ++m) {
-    queue.handFits[m] = {.localScale = data.handCopies[m].scale,
-                         .localEuler = data.handCopies[m].euler,
-                         .localPosition = data.handCopies[m].position};
+    queue.handFits[m] = {.localScale = data.customers.handCopies[m].scale,
+                         .localEuler = data.customers.handCopies[m].euler,
+                         .localPosition = data.customers.handCopies[m].position};
   }
   // The character stage enables the queue when it begins; that enabling is the first reset.
   queue.SetEnabled(false);
