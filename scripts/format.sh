@@ -48,7 +48,7 @@ done < <({ git diff --name-only --diff-filter=d "$base" --; git ls-files --other
 
 case "$mode" in
   list)
-    printf '%s\n' "${files[@]+"${files[@]}"}"
+    if [ ${#files[@]} -gt 0 ]; then printf "%s\n" "${files[@]}"; fi
     ;;
   format)
     if [ ${#files[@]} -gt 0 ]; then "$tool" -i "${files[@]}"; fi

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing the game needs.
 # Idempotent: packages already present are skipped. Needs root (or sudo) on a Debian 12 machine.
+# Prints one line per step; the package manager's own output goes to a log file (build/setup.log,
+# or $WORKSHOP_SETUP_LOG), whose path is printed when a step fails.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev
   mesa-utils libgl1-mesa-dri libegl-mesa0 libgles2
@@ -29,9 +32,31 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
+log="${WORKSHOP_SETUP_LOG:-build/setup.log}"
+mkdir -p "$(dirname "$log")"
+: >"$log"
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# step "what it does" command...: one line on the terminal, the command's output in the log.
+step() {
+  local what=$1
+  shift
+  printf 'setup: %s ... ' "$what"
+  echo "== $what: $*" >>"$log"
+  if "$@" >>"$log" 2>&1; then
+    echo "done"
+  else
+    echo "FAILED"
+    echo "setup: '$what' failed; the package manager's output is in $log" >&2
+    tail -n 5 "$log" | sed 's/^/setup:   /' >&2
+    exit 1
+  fi
+}
+
+echo "setup: ${#missing[@]} package(s) to install: ${missing[*]}"
+step "updating the package lists" $SUDO apt-get update
+step "installing ${#missing[@]} package(s)" $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+echo "setup: done (log: $log)"

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and the address/undefined-behaviour sanitizers, then runs
-# every test. Installs what the build needs first (scripts/setup.sh).
+# every test. Installs what the build needs first (scripts/setup.sh). Also checks the formatting of the
+# C++ files changed since the style was adopted (scripts/format.sh); a formatting fault fails the run
+# at the end, after the tests, so one run shows both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 python3 tools/content/check.py >/dev/null || { python3 tools/content/check.py | grep -v '^ok'; exit 1; }
+format=0
+bash scripts/format.sh --check || format=$?
 jobs=$(nproc)
 cmake --preset ci
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs" --timeout 600
+if [ "$format" -ne 0 ]; then
+  echo "test: the build and the tests passed, but changed files are not formatted (see the list above)" >&2
+  exit "$format"
+fi
