@@ -156,9 +156,11 @@ std::string Driver::Handle(const std::string& line) {
     if (!y) return Fail(error).dump();
     eng::Input& in = scene_.input();
     if (name == "pointer") {
+      const int button = cmd.contains("button") && cmd["button"].is_number_integer() ? cmd["button"].get<int>() : 0;
+      if (button < 0 || button > 2) return Fail("'button' must be 0 (left), 1 (right) or 2 (middle)").dump();
       in.FeedPointerMove(*x, *y);
-      if (*action == "down") in.FeedMouseButton(0, true);
-      else if (*action == "up") in.FeedMouseButton(0, false);
+      if (*action == "down") in.FeedMouseButton(button, true);
+      else if (*action == "up") in.FeedMouseButton(button, false);
       else if (*action != "move") return Fail("'action' must be down, move or up").dump();
     } else {
       if (!cmd.contains("id") || !cmd["id"].is_number_integer()) return Fail("'id' must be a whole number").dump();
@@ -170,6 +172,10 @@ std::string Driver::Handle(const std::string& line) {
       else return Fail("'action' must be down, move or up").dump();
       in.FeedTouch(id, a, *x, *y);
     }
+  } else if (name == "wheel") {
+    auto notches = Number(cmd, "notches", error);
+    if (!notches) return Fail(error).dump();
+    scene_.input().FeedWheel(float(*notches));
   } else if (name == "key") {
     auto key = Text(cmd, "key", error);
     auto action = key ? Text(cmd, "action", error) : std::nullopt;

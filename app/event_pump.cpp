@@ -51,6 +51,12 @@ PumpResult PumpEvents(SDL_Window* window, eng::Input& input) {
         input.FeedMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        const float notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -float(e.wheel.y) : float(e.wheel.y);
+        if (notches != 0.0f) input.FeedWheel(notches);
+        break;
+      }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {

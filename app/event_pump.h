@@ -1,6 +1,6 @@
 #pragma once
 // Turns SDL's window events into the scene's input: pointer and touches in drawable pixels with the
-// origin at the bottom left, keys by name, typed text; reports quit requests and size changes.
+// origin at the bottom left, wheel notches, keys by name, typed text; reports quit requests and size changes.
 struct SDL_Window;
 
 namespace eng {

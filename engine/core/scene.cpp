@@ -278,6 +278,7 @@ void Scene::Step(double dt) {
   input_.BeginFrame();
   RunHooks(FramePhase::Input);
   RunHooks(FramePhase::Interface);
+  gestures_.Update(input_, float(dt));
   RunHooks(FramePhase::Gestures);
 
   RunStarts();

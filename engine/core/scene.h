@@ -1,6 +1,7 @@
 #pragma once
 // The scene: owns every scene object and runs the frame. One frame, in order:
-//   1 input (BeginFrame, then Input hooks)   2 Interface hooks (clicks, typing)   3 Gestures hooks
+//   1 input (BeginFrame, then Input hooks)   2 Interface hooks (clicks, typing)
+//   3 gesture recognisers (their handlers), then Gestures hooks
 //   4 component starts, then updates          5 routines waiting on time / next frame / a condition
 //   6 tweens                                  7 PreLateUpdate hooks, then late updates
 //   8 Render hooks (paint flush, drawing)     9 end-of-frame routines, then EndOfFrame hooks
@@ -21,6 +22,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/tween.h"
+#include "engine/input/gestures.h"
 #include "engine/input/input.h"
 
 namespace eng {
@@ -64,6 +66,8 @@ class Scene {
 
   const Time& time() const { return time_; }
   Input& input() { return input_; }
+  // Touch gestures; recognisers registered here run at step 3 of every frame.
+  GestureHost& gestures() { return gestures_; }
   TweenManager& tweens() { return tweens_; }
   RoutineScheduler& routines() { return routines_; }
   Random& random() { return random_; }
@@ -130,6 +134,7 @@ class Scene {
 
   Time time_;
   Input input_;
+  GestureHost gestures_;  // declared after input_, destroyed after the objects whose recognisers it runs
   Random random_;
   RoutineScheduler routines_;
   TweenManager tweens_{*this};

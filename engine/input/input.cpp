@@ -38,6 +38,12 @@ void Input::FeedText(std::string_view utf8) {
   queue_.push_back(std::move(e));
 }
 
+void Input::FeedWheel(float notches) {
+  Event e{Event::Type::Wheel};
+  e.pos = {notches, 0.0f};
+  queue_.push_back(std::move(e));
+}
+
 void Input::SetButton(int button, bool down) {
   if (button < 0 || button > 7) return;
   const uint32_t bit = 1u << button;
@@ -96,6 +102,7 @@ void Input::Apply(const Event& e) {
       }
       break;
     case Event::Type::Text: text_ += e.text; break;
+    case Event::Type::Wheel: wheel_ += e.pos.x; break;
   }
 }
 
@@ -104,6 +111,7 @@ void Input::BeginFrame() {
   keysDown_.clear();
   keysUp_.clear();
   text_.clear();
+  wheel_ = 0.0f;
   // Touches that ended last frame are gone; the others start this frame without movement.
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                 [](const Touch& t) {

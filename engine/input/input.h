@@ -32,6 +32,8 @@ class Input {
   // Key names as the game uses them: "Space", "N", "K", "J", "Escape", "Backspace", "Return", ...
   void FeedKey(std::string_view name, bool down);
   void FeedText(std::string_view utf8);
+  // Mouse wheel turned by `notches` (away from the player positive; fractions from precise wheels).
+  void FeedWheel(float notches);
 
   // Applies the queued events; called first thing in every frame.
   void BeginFrame();
@@ -58,14 +60,16 @@ class Input {
   bool GetDebugKeyDown(std::string_view name) const { return debugKeys_ && GetKeyDown(name); }
   void SetDebugKeysEnabled(bool on) { debugKeys_ = on; }
   bool debugKeysEnabled() const { return debugKeys_; }
+  // Wheel notches turned this frame (away from the player positive).
+  float wheelDelta() const { return wheel_; }
 
  private:
   struct Event {
-    enum class Type { Move, Button, Touch, Key, Text } type;
+    enum class Type { Move, Button, Touch, Key, Text, Wheel } type;
     int code = 0;  // button, touch id
     bool down = false;
     TouchAction touchAction = TouchAction::Down;
-    glm::vec2 pos{0.0f};
+    glm::vec2 pos{0.0f};  // position; x holds the notches of a wheel event
     std::string text;  // key name or typed text
   };
   void Apply(const Event& e);
@@ -81,6 +85,7 @@ class Input {
   std::set<std::string, std::less<>> keysHeld_, keysDown_, keysUp_;
   std::string text_;
   bool debugKeys_ = false;
+  float wheel_ = 0.0f;
 };
 
 }  // namespace eng
