@@ -159,17 +159,24 @@ std::string Driver::Handle(const std::string& line) {
       const int button = cmd.contains("button") && cmd["button"].is_number_integer() ? cmd["button"].get<int>() : 0;
       if (button < 0 || button > 2) return Fail("'button' must be 0 (left), 1 (right) or 2 (middle)").dump();
       in.FeedPointerMove(*x, *y);
-      if (*action == "down") in.FeedMouseButton(button, true);
-      else if (*action == "up") in.FeedMouseButton(button, false);
-      else if (*action != "move") return Fail("'action' must be down, move or up").dump();
+      if (*action == "down")
+        in.FeedMouseButton(button, true);
+      else if (*action == "up")
+        in.FeedMouseButton(button, false);
+      else if (*action != "move")
+        return Fail("'action' must be down, move or up").dump();
     } else {
       if (!cmd.contains("id") || !cmd["id"].is_number_integer()) return Fail("'id' must be a whole number").dump();
       const int id = cmd["id"].get<int>();
       eng::Input::TouchAction a;
-      if (*action == "down") a = eng::Input::TouchAction::Down;
-      else if (*action == "move") a = eng::Input::TouchAction::Move;
-      else if (*action == "up") a = eng::Input::TouchAction::Up;
-      else return Fail("'action' must be down, move or up").dump();
+      if (*action == "down")
+        a = eng::Input::TouchAction::Down;
+      else if (*action == "move")
+        a = eng::Input::TouchAction::Move;
+      else if (*action == "up")
+        a = eng::Input::TouchAction::Up;
+      else
+        return Fail("'action' must be down, move or up").dump();
       in.FeedTouch(id, a, *x, *y);
     }
   } else if (name == "wheel") {

@@ -62,7 +62,7 @@ PumpResult PumpEvents(SDL_Window* window, eng::Input& input) {
       case SDL_FINGERUP: {
         const float x = e.tfinger.x * float(s.drawW);
         const float y = flipY(e.tfinger.y * float(s.drawH));
-        const auto action = e.type == SDL_FINGERDOWN   ? eng::Input::TouchAction::Down
+        const auto action = e.type == SDL_FINGERDOWN ? eng::Input::TouchAction::Down
                             : e.type == SDL_FINGERUP ? eng::Input::TouchAction::Up
                                                      : eng::Input::TouchAction::Move;
         input.FeedTouch(int(e.tfinger.fingerId), action, x, y);

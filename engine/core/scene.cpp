@@ -110,9 +110,7 @@ void Scene::DestroyComponent(Component& c) {
   componentQueue_.emplace_back(c.object_->handle(), &c);
 }
 
-void Scene::AddPhaseHook(FramePhase phase, std::function<void()> fn) {
-  hooks_[size_t(phase)].push_back(std::move(fn));
-}
+void Scene::AddPhaseHook(FramePhase phase, std::function<void()> fn) { hooks_[size_t(phase)].push_back(std::move(fn)); }
 
 void Scene::RunHooks(FramePhase phase) {
   auto& list = hooks_[size_t(phase)];

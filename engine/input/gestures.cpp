@@ -23,9 +23,14 @@ float WrapAngle(float a) {
 
 Gesture::Gesture(Kind kind, const GestureDesc& desc)
     : kind_(kind),
-      minTouches_(desc.minTouches > 0 ? desc.minTouches : kind == Kind::Pan ? 1 : 2),
+      minTouches_(desc.minTouches > 0 ? desc.minTouches
+                  : kind == Kind::Pan ? 1
+                                      : 2),
       maxTouches_(std::max(desc.maxTouches, 0)),
-      threshold_(desc.threshold > 0.0f ? desc.threshold : kind == Kind::Pan ? 0.0f : kind == Kind::Scale ? 4.0f : 0.05f) {}
+      threshold_(desc.threshold > 0.0f ? desc.threshold
+                 : kind == Kind::Pan   ? 0.0f
+                 : kind == Kind::Scale ? 4.0f
+                                       : 0.05f) {}
 
 Gesture::~Gesture() {
   if (host_) host_->Remove(*this);
@@ -140,9 +145,7 @@ Gesture::Measure GestureHost::MeasureOf(const std::vector<const Finger*>& live) 
 bool GestureHost::SetDeltas(Gesture& g, const Gesture::Measure& from, const Gesture::Measure& to) const {
   g.ClearDeltas();
   switch (g.kind_) {
-    case Gesture::Kind::Pan:
-      g.deltaPosition_ = to.focus - from.focus;
-      return g.deltaPosition_ != glm::vec2(0.0f);
+    case Gesture::Kind::Pan: g.deltaPosition_ = to.focus - from.focus; return g.deltaPosition_ != glm::vec2(0.0f);
     case Gesture::Kind::Scale:
       g.deltaScale_ = from.distance > 0.0f ? to.distance / from.distance : 1.0f;
       return g.deltaScale_ != 1.0f;
@@ -264,8 +267,10 @@ void GestureHost::RunMouse(Gesture* g, const Input& input, float dt) {
   const bool changed = g->kind_ == Gesture::Kind::Scale ? amount != 1.0f : amount != 0.0f;
   auto setDeltas = [&] {
     g->ClearDeltas();
-    if (g->kind_ == Gesture::Kind::Scale) g->deltaScale_ = amount;
-    else g->deltaRotation_ = amount;
+    if (g->kind_ == Gesture::Kind::Scale)
+      g->deltaScale_ = amount;
+    else
+      g->deltaRotation_ = amount;
     g->focus_ = input.mousePosition();
   };
 

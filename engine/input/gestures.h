@@ -85,9 +85,9 @@ class Gesture {
   int minTouches_, maxTouches_;
   float threshold_;
   bool enabled_ = true;
-  bool byMouse_ = false;       // the active gesture is played by the mouse, not by fingers
-  std::vector<int> tracked_;   // finger ids seen last frame, in landing order
-  Measure start_, last_;       // where the fingers were when tracking began, and at the last update
+  bool byMouse_ = false;      // the active gesture is played by the mouse, not by fingers
+  std::vector<int> tracked_;  // finger ids seen last frame, in landing order
+  Measure start_, last_;      // where the fingers were when tracking began, and at the last update
   glm::vec2 focus_{0.0f};
   int touchCount_ = 0;
 
@@ -168,8 +168,8 @@ class GestureHost {
   std::vector<Gesture*> gestures_;  // null holes while Update runs
   std::vector<std::pair<const Gesture*, const Gesture*>> together_;
   std::function<bool(glm::vec2)> ignore_;
-  std::vector<Finger> fingers_;  // this frame's fingers (real, or the left button's), filtered
-  std::vector<int> ignoredIds_;  // fingers that landed on an ignored place, until they lift
+  std::vector<Finger> fingers_;                      // this frame's fingers (real, or the left button's), filtered
+  std::vector<int> ignoredIds_;                      // fingers that landed on an ignored place, until they lift
   bool leftIgnored_ = false, rightIgnored_ = false;  // a held mouse button landed on an ignored place
   bool anyRealTouch_ = false;
   bool updating_ = false;

@@ -113,11 +113,10 @@ void Input::BeginFrame() {
   text_.clear();
   wheel_ = 0.0f;
   // Touches that ended last frame are gone; the others start this frame without movement.
-  touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
-                                [](const Touch& t) {
-                                  return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                                }),
-                 touches_.end());
+  touches_.erase(
+      std::remove_if(touches_.begin(), touches_.end(),
+                     [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+      touches_.end());
   for (Touch& t : touches_) {
     t.deltaPosition = {0, 0};
     t.phase = TouchPhase::Stationary;

@@ -70,7 +70,7 @@ class Input {
     bool down = false;
     TouchAction touchAction = TouchAction::Down;
     glm::vec2 pos{0.0f};  // position; x holds the notches of a wheel event
-    std::string text;  // key name or typed text
+    std::string text;     // key name or typed text
   };
   void Apply(const Event& e);
   void SetButton(int button, bool down);
