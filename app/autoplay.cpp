@@ -369,6 +369,13 @@ int RunAutoplay(const Options& given) {
     std::fprintf(stderr, "workshop: %s\n", game.error().c_str());
     return 2;
   }
+  if (!options.recordFile.empty()) {
+    std::string error;
+    if (!game.StartRecording(options.recordFile, error)) {
+      std::fprintf(stderr, "workshop: %s\n", error.c_str());
+      return 2;
+    }
+  }
   AutoPlayer player(game, {.customers = *options.autoplay, .shotsDir = options.shotsDir});
   const Json summary = player.Run();
   std::cout << summary.dump(2) << std::endl;

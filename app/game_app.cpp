@@ -7,6 +7,8 @@
 #include "app/autoplay.h"
 #include "app/driver.h"
 #include "app/event_pump.h"
+#include "app/recording.h"
+#include "app/replay.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -47,7 +49,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
   }
 
   physics_ = std::make_unique<eng::PhysicsWorld>();
-  scene_ = std::make_unique<eng::Scene>(/*seed=*/1);
+  scene_ = std::make_unique<eng::Scene>(kSceneSeed);
   scene_->SetService(physics_.get());
   // Debug keys are for developers and for the automation driver, never for players.
   scene_->input().SetDebugKeysEnabled(options.dev || options.drive);
@@ -75,6 +77,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
 }
 
 GameApp::~GameApp() {
+  recorder_.reset();
   // The renderer and the interface go before the scene they serve; the scene (whose components may still write
   // settings and release GPU textures) before the device and the store.
   // Bakes still being encoded land in the store before it closes.
@@ -88,6 +91,27 @@ GameApp::~GameApp() {
   gpu_.reset();
   net_.reset();
   if (settings_) settings_->Save();
+}
+
+bool GameApp::StartRecording(const std::string& path, std::string& error, double keepSeconds) {
+  const RecordingHeader header{.version = ProgramVersion(),
+                               .frameTime = options_.frameTime,
+                               .seed = kSceneSeed,
+                               .settingsDigest = SettingsDigest(*settings_),
+                               .size = renderer_->screenSize()};
+  auto recorder = std::make_unique<SessionRecorder>(path, header, keepSeconds);
+  if (!recorder->ok()) {
+    error = recorder->error();
+    return false;
+  }
+  recorder->Attach(*scene_);
+  SessionRecorder* r = recorder.get();
+  // After everything else in the frame: the frame's stage change and paint are final by then.
+  scene_->AddPhaseHook(eng::FramePhase::AfterDestroy, [this, r] {
+    if (recorder_.get() == r) r->EndFrame();
+  });
+  recorder_ = std::move(recorder);
+  return true;
 }
 
 void GameApp::Step() { scene_->Step(options_.frameTime); }
@@ -150,12 +174,20 @@ DriverHooks MakeDriverHooks(GameApp& game) {
 }
 
 int RunGame(const Options& options) {
+  if (!options.replayFile.empty()) return RunReplay(options);
   // The built-in player chooses its own display (headless, or offscreen for screenshots).
   if (options.autoplay) return RunAutoplay(options);
   GameApp game(options);
   if (!game.ok()) {
     std::fprintf(stderr, "workshop: %s\n", game.error().c_str());
     return 1;
+  }
+  if (!options.recordFile.empty()) {
+    std::string error;
+    if (!game.StartRecording(options.recordFile, error)) {
+      std::fprintf(stderr, "workshop: %s\n", error.c_str());
+      return 2;
+    }
   }
   if (options.drive) {
     Driver driver(game.scene(), game.settings(), options.frameTime, MakeDriverHooks(game));

@@ -2,6 +2,7 @@
 // Owns everything one run of the game needs — stored settings, audio, the GPU, the engine's worlds,
 // the scene — in the order they must outlive each other, and runs the chosen loop (window, driver or
 // autoplay).
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,11 @@ struct NetServices;
 
 namespace app {
 
+class SessionRecorder;
+
+// Every run seeds the scene's random numbers the same way, so a replay draws the same numbers.
+inline constexpr uint64_t kSceneSeed = 1;
+
 class GameApp {
  public:
   // Opens the stored settings, the display the options ask for, and builds the workshop. Never fails
@@ -41,6 +47,11 @@ class GameApp {
   eng::Renderer& renderer() { return *renderer_; }
   eng::UiSystem& ui() { return *ui_; }
   eng::PaintWorld& paint() { return *paint_; }
+  // Starts writing every input of the session to `path` (see app/recording.h), from the frame that runs
+  // next; the stored settings' digest is taken now. With `keepSeconds` > 0 only the last that many
+  // seconds are kept in memory, for DumpRecording. False with `error` when the file cannot be written.
+  bool StartRecording(const std::string& path, std::string& error, double keepSeconds = 0.0);
+  SessionRecorder* recorder() { return recorder_.get(); }
   // Runs one frame of the fixed frame time.
   void Step();
   // Runs the window until it is closed: real frame times, clamped to 0.1 s.
@@ -59,6 +70,7 @@ class GameApp {
   std::unique_ptr<eng::PaintWorld> paint_;
   std::unique_ptr<eng::Renderer> renderer_;
   std::unique_ptr<eng::UiSystem> ui_;
+  std::unique_ptr<SessionRecorder> recorder_;  // goes first: its end mark reads the scene's frame
 };
 
 // The driver's hooks into this game: pressing controls through the interface, screenshots, textures,

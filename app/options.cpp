@@ -17,6 +17,9 @@ const char* UsageText() {
          "  --offscreen       render without a display (software GL); needed for screenshots in CI\n"
          "  --headless        no renderer at all (fastest)\n"
          "  --data-dir DIR    where the stored settings live (default: the user's data folder)\n"
+         "  --record FILE     write every input of the session to FILE as it goes (with --autoplay too)\n"
+         "  --replay FILE     play a recording back frame for frame (headless unless --offscreen; --shots\n"
+         "                    saves each stage); stops with a message where the game goes another way\n"
          "  --dev             developer shortcuts: Space pays and plays the couch scene, N next customer,\n"
          "                    K / J dip at once, N skips a spray layer (on under --drive too)\n";
 }
@@ -53,6 +56,14 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       auto v = value("DIR");
       if (!v) return "--shots needs a folder";
       o.shotsDir = *v;
+    } else if (a == "--record") {
+      auto v = value("FILE");
+      if (!v) return "--record needs a file";
+      o.recordFile = *v;
+    } else if (a == "--replay") {
+      auto v = value("FILE");
+      if (!v) return "--replay needs a file";
+      o.replayFile = *v;
     } else if (a == "--data-dir") {
       auto v = value("DIR");
       if (!v) return "--data-dir needs a folder";

@@ -17,6 +17,8 @@ struct Options {
   std::string dataDir;              // --data-dir: stored settings folder (default: the user's data folder)
   double frameTime = 1.0 / 60.0;    // fixed frame time of driven and headless runs
   int width = 1280, height = 720;
+  std::string recordFile;           // --record FILE: write every input of the session as it goes
+  std::string replayFile;           // --replay FILE: play a recording back
   bool help = false;
 };
 

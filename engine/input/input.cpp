@@ -106,6 +106,35 @@ void Input::Apply(const Event& e) {
   }
 }
 
+InputEvent Input::ToInputEvent(const Event& e) {
+  InputEvent out;
+  switch (e.type) {
+    case Event::Type::Move: out.type = InputEvent::Type::Move; break;
+    case Event::Type::Button: out.type = InputEvent::Type::Button; break;
+    case Event::Type::Touch: out.type = InputEvent::Type::Touch; break;
+    case Event::Type::Key: out.type = InputEvent::Type::Key; break;
+    case Event::Type::Text: out.type = InputEvent::Type::Text; break;
+    case Event::Type::Wheel: out.type = InputEvent::Type::Wheel; break;
+  }
+  out.code = e.code;
+  out.down = e.down;
+  out.touchAction = e.touchAction;
+  out.pos = e.pos;
+  out.text = e.text;
+  return out;
+}
+
+void Input::Feed(const InputEvent& e) {
+  switch (e.type) {
+    case InputEvent::Type::Move: FeedPointerMove(e.pos.x, e.pos.y); break;
+    case InputEvent::Type::Button: FeedMouseButton(e.code, e.down); break;
+    case InputEvent::Type::Touch: FeedTouch(e.code, e.touchAction, e.pos.x, e.pos.y); break;
+    case InputEvent::Type::Key: FeedKey(e.text, e.down); break;
+    case InputEvent::Type::Text: FeedText(e.text); break;
+    case InputEvent::Type::Wheel: FeedWheel(e.pos.x); break;
+  }
+}
+
 void Input::BeginFrame() {
   down_ = up_ = 0;
   keysDown_.clear();
@@ -122,7 +151,10 @@ void Input::BeginFrame() {
     t.phase = TouchPhase::Stationary;
   }
   framePointerStart_ = pointer_;
-  for (const Event& e : queue_) Apply(e);
+  for (const Event& e : queue_) {
+    Apply(e);
+    if (observer_) observer_(ToInputEvent(e));
+  }
   queue_.clear();
   pointerDelta_ = pointer_ - framePointerStart_;
 }

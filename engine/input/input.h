@@ -4,6 +4,7 @@
 // down this frame, held, up this frame. Screen coordinates are pixels, origin bottom-left.
 // The primary pointer is mouse button 0, or the first touch when fingers are down.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
+struct InputEvent;
+
 class Input {
  public:
   // --- feeding (applied at the next BeginFrame) ---
@@ -34,6 +37,12 @@ class Input {
   void FeedText(std::string_view utf8);
   // Mouse wheel turned by `notches` (away from the player positive; fractions from precise wheels).
   void FeedWheel(float notches);
+
+  // The same as the Feed calls above, from a recorded event (a session replay).
+  void Feed(const InputEvent& e);
+  // Called with every event as it takes effect, in BeginFrame, in order: what a session recorder
+  // writes. Empty to stop.
+  void SetEventObserver(std::function<void(const InputEvent&)> observer) { observer_ = std::move(observer); }
 
   // Applies the queued events; called first thing in every frame.
   void BeginFrame();
@@ -73,6 +82,7 @@ class Input {
     std::string text;     // key name or typed text
   };
   void Apply(const Event& e);
+  static InputEvent ToInputEvent(const Event& e);
   void SetButton(int button, bool down);
 
   std::vector<Event> queue_;
@@ -86,6 +96,17 @@ class Input {
   std::string text_;
   bool debugKeys_ = false;
   float wheel_ = 0.0f;
+  std::function<void(const InputEvent&)> observer_;
+};
+
+// One input event as fed to Input, for recording and replaying a session.
+struct InputEvent {
+  enum class Type { Move, Button, Touch, Key, Text, Wheel } type = Type::Move;
+  int code = 0;  // mouse button or touch id
+  bool down = false;
+  Input::TouchAction touchAction = Input::TouchAction::Down;
+  glm::vec2 pos{0.0f};  // pointer or touch position; x holds the notches of a wheel turn
+  std::string text;     // key name or typed text
 };
 
 }  // namespace eng
