@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/autoplay.h"
 #include "app/driver.h"
@@ -28,6 +30,26 @@
 #include "services/net_services.h"
 
 namespace app {
+namespace {
+
+// Share cards go to the user's pictures folder when a person plays; runs of tools and tests keep them
+// in the data folder, so they never write into someone's home.
+std::string ShareFolder(const std::string& dataDir, const Options& options) {
+  const std::string own = dataDir + "/shares";
+  if (options.drive || options.autoplay || !options.replayFile.empty() || options.display != DisplayMode::Window) {
+    return own;
+  }
+  if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) return std::string(xdg) + "/Controller Workshop";
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(std::string(home) + "/Pictures", ec)) {
+      return std::string(home) + "/Pictures/Controller Workshop";
+    }
+  }
+  return own;
+}
+
+}  // namespace
 
 GameApp::GameApp(const Options& options) : options_(options) {
   const std::string dataDir = options.dataDir.empty() ? eng::UserDataDir() : options.dataDir;
@@ -73,7 +95,12 @@ GameApp::GameApp(const Options& options) : options_(options) {
   // The frame's setting changes are committed once, after everything else in the frame.
   scene_->AddPhaseHook(eng::FramePhase::AfterDestroy, [settings] { settings->EndFrame(); });
   scene::BuildWorkshop(*scene_,
-                       {.settings = settings_.get(), .audio = audio_.get(), .net = net_.get(), .assetRoot = root});
+                       {.settings = settings_.get(),
+                        .audio = audio_.get(),
+                        .net = net_.get(),
+                        .assetRoot = root,
+                        .dataDir = dataDir,
+                        .shareDir = ShareFolder(dataDir, options)});
 }
 
 GameApp::~GameApp() {

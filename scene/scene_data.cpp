@@ -120,6 +120,7 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
   if (j.contains("dip")) ParseDipData(j["dip"], d.dip, origin);
   if (j.contains("buttons")) ParseButtonsData(j["buttons"], d.buttons, origin);
   if (j.contains("clean")) ParseCleanData(j["clean"], d.clean, origin);
+  if (j.contains("gallery")) ParseGalleryData(j["gallery"], d.gallery, origin);
   return d;
 }
 

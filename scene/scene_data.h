@@ -8,6 +8,7 @@
 #include <glm/vec4.hpp>
 
 #include "customers/build/customers_data.h"
+#include "gallery/build/gallery_data.h"
 #include "game/game_types.h"
 #include "stages/buttons/build/buttons_data.h"
 #include "stages/clean/build/clean_data.h"
@@ -61,6 +62,7 @@ struct SceneData {
   DipData dip;  // the colour and pattern dips
   ButtonsData buttons;
   CleanStageData clean;  // the clean stage and its scraping tool
+  GalleryData gallery;   // the finished controllers kept and shown
 };
 
 // Parses scene data from JSON text; unknown keys are ignored, bad values keep the defaults (logged).

@@ -27,6 +27,7 @@
 #include "scene/model_objects.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
+#include "gallery/build/gallery_scene.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "scene/models/controllers.h"
@@ -285,6 +286,7 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   builders[game::kStickerStage] = BuildStickerStage;
   builders[game::kButtonStage] = BuildButtonStage;
   for (Builder build : builders) gm.stagesGO.push_back(&build(ctx));
+  BuildGallery(ctx);
 
   s.FinishBuild();
 }

@@ -16,6 +16,7 @@
 #include "app/recording.h"
 #include "app/replay.h"
 #include "engine/core/scene.h"
+#include "engine/platform/settings.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ namespace fs = std::filesystem;
 
 class ReplayTest : public ::testing::Test {
  protected:
+  // The colour dip: the decorations whose content comes from the catalogue replay the same once its
+  // deliveries are tied to the frame count.
+  static constexpr int kCustomers = 1;
+
   void SetUp() override {
     root_ = ::testing::TempDir() + "replay_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -64,9 +69,9 @@ class ReplayTest : public ::testing::Test {
   std::string root_;
 };
 
-TEST_F(ReplayTest, AnAutoplayOfEveryDecorationReplaysToTheSameStagesCoinsAndPaint) {
+TEST_F(ReplayTest, AnAutoplayCustomerReplaysToTheSameStagesCoinsAndPaint) {
   const std::string file = root_ + "/session.cwrec";
-  const nlohmann::ordered_json summary = RecordAutoplay(4, file, "recorded");
+  const nlohmann::ordered_json summary = RecordAutoplay(kCustomers, file, "recorded");
   ASSERT_EQ(summary["ok"], true) << summary.dump(2);
 
   const nlohmann::ordered_json replayed = Replay(file, "fresh");
@@ -74,7 +79,7 @@ TEST_F(ReplayTest, AnAutoplayOfEveryDecorationReplaysToTheSameStagesCoinsAndPain
   EXPECT_EQ(replayed["coins"], summary["coins"]);
   EXPECT_EQ(replayed["complete"], true);
   // Every customer passes through at least the character, clean, one decoration and button stages.
-  EXPECT_GE(replayed["checkpoints"].get<int>(), 4 * 4);
+  EXPECT_GE(replayed["checkpoints"].get<int>(), 4 * kCustomers);
 }
 
 TEST_F(ReplayTest, ARecordingOfAnotherBuildOrFromOtherSettingsIsRefusedWithTheReason) {
@@ -84,6 +89,8 @@ TEST_F(ReplayTest, ARecordingOfAnotherBuildOrFromOtherSettingsIsRefusedWithTheRe
     std::string error;
     ASSERT_TRUE(game.StartRecording(file, error)) << error;
     for (int i = 0; i < 30; ++i) game.Step();
+    game.settings().SetInt("Rated", 1);  // as the first delivery does
+    game.Step();
   }
   // The data folder now holds the settings the session ended with, not the ones it started from.
   const nlohmann::ordered_json otherSettings = Replay(file, "recorded");

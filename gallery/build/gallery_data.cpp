@@ -1,0 +1,22 @@
+#include "gallery/build/gallery_data.h"
+
+#include <nlohmann/json.hpp>
+
+#include "scene/json_fields.h"
+
+namespace scene {
+
+void ParseGalleryData(const nlohmann::json& section, GalleryData& d, const std::string& origin) {
+  if (!section.is_object()) {
+    eng::LogError("scene", origin + ": 'gallery' must be an object; keeping the defaults");
+    return;
+  }
+  const JsonFields f(section, "gallery", origin);
+  f.Vec<3>("framesOffset", d.framesOffset);
+  f.Float("frameSize", d.frameSize, 0.05f, 3.0f);
+  f.Float("frameSpacing", d.frameSpacing, 0.0f, 5.0f);
+  f.Float("shotDelay", d.shotDelay, 0.0f, 5.0f);
+  f.Int("pictureSize", d.pictureSize, 32, 512);
+}
+
+}  // namespace scene

@@ -1,0 +1,22 @@
+#pragma once
+// Scene values of the gallery, the "gallery" section of scene/data/workshop.json: where the three
+// picture frames hang over the showcase shelf, and how the pictures are taken.
+#include <string>
+
+#include <glm/vec3.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+namespace scene {
+
+struct GalleryData {
+  glm::vec3 framesOffset{0.0f, 0.55f, 0.08f};  // from the showcase shelf to the middle frame
+  float frameSize = 0.42f;                     // world units, square
+  float frameSpacing = 0.6f;                   // between the frames' centres
+  float shotDelay = 0.8f;                      // seconds from the presentation's start to the picture
+  int pictureSize = 160;                       // pixels
+};
+
+// Reads the "gallery" section; bad values keep the defaults and are logged with `origin`.
+void ParseGalleryData(const nlohmann::json& section, GalleryData& out, const std::string& origin);
+
+}  // namespace scene

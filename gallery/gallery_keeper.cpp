@@ -1,0 +1,276 @@
+#include "gallery/gallery_keeper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/paint/paint_surface.h"
+#include "engine/paint/paintable_texture.h"
+#include "engine/platform/png_codec.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+#include "game/game_manager.h"
+#include "stages/buttons/button_stage.h"
+
+namespace gallery {
+namespace {
+
+using eng::Image;
+using eng::Rgba8;
+
+// Box-filtered resize of the region (x0, y0, w, h) of `src` into a `dw` × `dh` image.
+Image Resample(const Image& src, float x0, float y0, float w, float h, int dw, int dh) {
+  Image out(dw, dh);
+  for (int y = 0; y < dh; ++y) {
+    for (int x = 0; x < dw; ++x) {
+      const float sx0 = x0 + w * float(x) / float(dw), sx1 = x0 + w * float(x + 1) / float(dw);
+      const float sy0 = y0 + h * float(y) / float(dh), sy1 = y0 + h * float(y + 1) / float(dh);
+      float acc[4] = {0, 0, 0, 0};
+      int n = 0;
+      for (int yy = int(std::floor(sy0)); yy < std::max(int(std::floor(sy0)) + 1, int(std::ceil(sy1))); ++yy) {
+        for (int xx = int(std::floor(sx0)); xx < std::max(int(std::floor(sx0)) + 1, int(std::ceil(sx1))); ++xx) {
+          const Rgba8& p = src.At(std::clamp(xx, 0, src.width - 1), std::clamp(yy, 0, src.height - 1));
+          acc[0] += p.r;
+          acc[1] += p.g;
+          acc[2] += p.b;
+          acc[3] += p.a;
+          ++n;
+        }
+      }
+      out.At(x, y) = Rgba8{uint8_t(acc[0] / float(n) + 0.5f), uint8_t(acc[1] / float(n) + 0.5f),
+                           uint8_t(acc[2] / float(n) + 0.5f), uint8_t(acc[3] / float(n) + 0.5f)};
+    }
+  }
+  return out;
+}
+
+// `over` drawn onto `dst` at (x, y) with its alpha.
+void Blend(Image& dst, const Image& over, int x, int y) {
+  for (int j = 0; j < over.height; ++j) {
+    for (int i = 0; i < over.width; ++i) {
+      const int dx = x + i, dy = y + j;
+      if (dx < 0 || dy < 0 || dx >= dst.width || dy >= dst.height) continue;
+      const Rgba8& s = over.At(i, j);
+      Rgba8& d = dst.At(dx, dy);
+      const int a = s.a;
+      d.r = uint8_t((s.r * a + d.r * (255 - a)) / 255);
+      d.g = uint8_t((s.g * a + d.g * (255 - a)) / 255);
+      d.b = uint8_t((s.b * a + d.b * (255 - a)) / 255);
+      d.a = 255;
+    }
+  }
+}
+
+void Disc(Image& dst, float cx, float cy, float r, Rgba8 c) {
+  for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y) {
+    for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
+      if (x < 0 || y < 0 || x >= dst.width || y >= dst.height) continue;
+      const float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
+      const float cover = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+      if (cover <= 0.0f) continue;
+      Rgba8& p = dst.At(x, y);
+      p.r = uint8_t(float(c.r) * cover + float(p.r) * (1 - cover));
+      p.g = uint8_t(float(c.g) * cover + float(p.g) * (1 - cover));
+      p.b = uint8_t(float(c.b) * cover + float(p.b) * (1 - cover));
+    }
+  }
+}
+
+void Box(Image& dst, int x0, int y0, int w, int h, Rgba8 c) {
+  for (int y = std::max(0, y0); y < std::min(dst.height, y0 + h); ++y) {
+    for (int x = std::max(0, x0); x < std::min(dst.width, x0 + w); ++x) dst.At(x, y) = c;
+  }
+}
+
+// A thumbs-up in the game's friendly style: a rounded fist with the thumb raised (y up).
+void ThumbsUp(Image& dst, float cx, float cy, float s) {
+  const Rgba8 skin{246, 196, 150, 255}, shade{222, 160, 112, 255}, cuff{80, 150, 235, 255};
+  Box(dst, int(cx - 0.55f * s), int(cy - 0.95f * s), int(0.5f * s), int(1.0f * s), cuff);
+  for (int k = 0; k < 4; ++k) Disc(dst, cx + 0.35f * s, cy - 0.7f * s + 0.33f * s * float(k), 0.24f * s, shade);
+  Box(dst, int(cx - 0.1f * s), int(cy - 0.95f * s), int(0.5f * s), int(1.3f * s), skin);
+  for (int k = 0; k < 4; ++k) Disc(dst, cx + 0.4f * s, cy - 0.7f * s + 0.33f * s * float(k), 0.2f * s, skin);
+  for (int k = 0; k < 5; ++k) Disc(dst, cx - 0.0f * s, cy + 0.35f * s + 0.17f * s * float(k), 0.2f * s, skin);
+}
+
+}  // namespace
+
+const char* DecorationOf(game::GameState state) {
+  switch (state) {
+    case game::GameState::DipColors: return "colour dip";
+    case game::GameState::TextureLiquid: return "pattern dip";
+    case game::GameState::SprayController: return "spray";
+    case game::GameState::StickerController: return "stickers";
+    default: return "";
+  }
+}
+
+void GalleryKeeper::OnCreate() {
+  store_ = std::make_unique<GalleryStore>(folder);
+  eng::Scene* s = &scene();
+  const eng::ObjectHandle self = gameObject().handle();
+  std::weak_ptr<bool> alive = alive_;
+  game::GameManager::onChangeState.push_back([this, s, self, alive](game::GameState state) {
+    if (!alive.expired() && s->Get(self)) OnState(state);
+  });
+  Refresh();
+  if (screen) screen->SetActive(false);
+}
+
+void GalleryKeeper::OnDestroy() { alive_.reset(); }
+
+void GalleryKeeper::OnState(game::GameState state) {
+  if (openButton) openButton->SetActive(state == game::GameState::SelectCharacter);
+  if (state != game::GameState::SelectCharacter && screen && screen->activeSelf()) Close();
+  if (*DecorationOf(state)) decoration_ = DecorationOf(state);
+  if (state == game::GameState::Buttons) StartRoutine(TakePicture());
+}
+
+eng::Routine GalleryKeeper::TakePicture() {
+  co_await eng::WaitSeconds{shotDelay};
+  game::GameManager* gm = game::GameManager::instance;
+  if (!gm) co_return;
+  GalleryRecord record;
+  record.model = game::ControllerName(gm->controller);
+  record.decoration = decoration_.empty() ? "none" : decoration_;
+  record.coins = buttonStage ? int(buttonStage->coins.size()) * buttons::ButtonStage::kCoinsPerPicture : 0;
+  if (buttonStage && buttonStage->currentButtonMat) {
+    const glm::vec4 c = buttonStage->currentButtonMat->GetColor("_Color");
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", int(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f),
+                  int(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f), int(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f));
+    record.details.push_back(std::string("buttons ") + hex);
+  }
+  decoration_.clear();
+  const Image picture = Picture();
+  if (picture.Empty()) co_return;
+  if (store_->Add(record, picture) > 0) Refresh();
+}
+
+Image GalleryKeeper::Picture() {
+  game::GameManager* gm = game::GameManager::instance;
+  eng::Transform* shell = gm ? gm->GetCurrentControllerTransform() : nullptr;
+  if (!shell) return {};
+  auto* renderer = scene().GetService<eng::Renderer>();
+  eng::Camera* cam = eng::Camera::Main(scene());
+  if (renderer && renderer->hasGpu() && cam) {
+    // The frame as the player sees it, cut to a square around the controller.
+    const Image frame = renderer->Screenshot();
+    if (!frame.Empty()) {
+      const glm::vec3 at = cam->WorldToScreenPoint(shell->position());
+      const float side = 0.62f * float(std::min(frame.width, frame.height));
+      const float x0 = std::clamp(at.x - side / 2, 0.0f, float(frame.width) - side);
+      const float y0 = std::clamp(at.y - side / 2, 0.0f, float(frame.height) - side);
+      return Resample(frame, x0, y0, side, side, pictureSize, pictureSize);
+    }
+  }
+  // Without a renderer: the shell's painted top, as the paint surface holds it (its top is laid out
+  // over the upper three quarters of the texture), on a light card.
+  auto* paintable = shell->gameObject().GetComponent<eng::PaintableTexture>();
+  if (!paintable || !paintable->surface()) return {};
+  const Image& tex = paintable->surface()->image();
+  Image out(pictureSize, pictureSize, Rgba8{244, 240, 232, 255});
+  const int h = pictureSize * 3 / 4;
+  const Image top =
+      Resample(tex, 0, float(tex.height) * 0.25f, float(tex.width), float(tex.height) * 0.75f, pictureSize, h);
+  Blend(out, top, 0, (pictureSize - h) / 2);
+  return out;
+}
+
+void GalleryKeeper::Refresh() {
+  entries_ = store_->Load();
+  textures_.clear();
+  for (const GalleryEntry& e : entries_) textures_.push_back(eng::Texture::FromImage(e.picture));
+  for (size_t i = 0; i < showcaseFrames.size(); ++i) {
+    eng::MeshRenderer* frame = showcaseFrames[i];
+    if (!frame) continue;
+    frame->gameObject().SetActive(i < textures_.size());
+    if (i < textures_.size()) frame->material(0).SetTexture("_MainTex", textures_[i]);
+  }
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    tiles[i]->gameObject().SetActive(i < textures_.size());
+    if (i < textures_.size()) tiles[i]->texture = textures_[i];
+  }
+  chosen_ = std::clamp(chosen_, 0, std::max(0, int(entries_.size()) - 1));
+  Choose(chosen_);
+}
+
+void GalleryKeeper::Open() {
+  Refresh();
+  if (screen) screen->SetActive(true);
+}
+
+void GalleryKeeper::Close() {
+  if (screen) screen->SetActive(false);
+}
+
+void GalleryKeeper::Choose(int i) {
+  if (i < 0 || i >= int(entries_.size())) i = 0;
+  chosen_ = i;
+  for (size_t k = 0; k < tileMarks.size(); ++k) tileMarks[k]->SetActive(int(k) == i && !entries_.empty());
+  if (status) {
+    if (entries_.empty()) {
+      status->text = "Hand back a controller and it appears here";
+    } else {
+      const GalleryRecord& r = entries_[size_t(i)].record;
+      status->text = "#" + std::to_string(r.id) + "  " + r.model + ", " + r.decoration + ", +" +
+                     std::to_string(r.coins) + " coins";
+    }
+  }
+}
+
+std::string GalleryKeeper::Share() {
+  if (entries_.empty()) return {};
+  const GalleryEntry& e = entries_[size_t(chosen_)];
+  const eng::PngEncodeResult png = eng::EncodePng(ShareCard(e));
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(shareFolder, ec);
+  const std::string path =
+      (fs::path(shareFolder) / ("controller-workshop-" + std::to_string(e.record.id) + ".png")).string();
+  std::ofstream out(path + ".tmp", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(png.bytes.data()), std::streamsize(png.bytes.size()));
+  out.close();
+  if (!png.ok || !out || (fs::rename(path + ".tmp", path, ec), ec)) {
+    eng::LogError("gallery", "cannot write the share card '" + path + "'");
+    fs::remove(path + ".tmp", ec);
+    return {};
+  }
+  eng::LogInfo("gallery", "share card written to " + path);
+  lastShare_ = path;
+  return path;
+}
+
+Image ShareCard(const GalleryEntry& entry) {
+  Image card(640, 360);
+  // A soft vertical gradient: warm at the bottom, light at the top (rows run bottom-up).
+  for (int y = 0; y < card.height; ++y) {
+    const float t = float(y) / float(card.height - 1);
+    const Rgba8 c{uint8_t(255 - 12 * t), uint8_t(214 + 30 * t), uint8_t(170 + 70 * t), 255};
+    for (int x = 0; x < card.width; ++x) card.At(x, y) = c;
+  }
+  Box(card, 36, 36, 288, 288, Rgba8{255, 255, 255, 255});
+  if (!entry.picture.Empty()) {
+    Blend(card, Resample(entry.picture, 0, 0, float(entry.picture.width), float(entry.picture.height), 272, 272), 44,
+          44);
+  }
+  ThumbsUp(card, 470, 220, 70);
+  // One coin for every ten coins earned, in rows of five.
+  const int coins = std::clamp(entry.record.coins / 10, 0, 20);
+  for (int k = 0; k < coins; ++k) {
+    const float x = 390.0f + 48.0f * float(k % 5), y = 90.0f - 44.0f * float(k / 5);
+    Disc(card, x, y, 19, Rgba8{214, 150, 30, 255});
+    Disc(card, x, y, 15, Rgba8{255, 205, 60, 255});
+  }
+  return card;
+}
+
+}  // namespace gallery

@@ -1,0 +1,83 @@
+#pragma once
+// Keeps every controller the player hands back: when the presentation of the hand-back has turned the
+// controller to the camera, the keeper takes its picture (from the frame when there is a renderer, else
+// from the shell's painted texture), stores it with the record of how it was made in the gallery, and
+// shows the newest three in the frames over the showcase shelf. It also opens the gallery screen.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+#include "gallery/gallery_store.h"
+#include "game/game_types.h"
+
+namespace eng {
+class GameObject;
+class RawImage;
+class MeshRenderer;
+class Text;
+class Texture;
+}  // namespace eng
+
+namespace buttons {
+class ButtonStage;
+}
+
+namespace gallery {
+
+class GalleryKeeper : public eng::Component {
+ public:
+  // --- scene settings ---
+  std::string folder;                              // the gallery folder in the user's data folder
+  std::string shareFolder;                         // where share cards are written
+  buttons::ButtonStage* buttonStage = nullptr;     // its coin pictures tell what a delivery pays
+  float shotDelay = 0.8f;                          // seconds from the presentation's start to the picture
+  int pictureSize = 160;                           // pixels, square
+  std::vector<eng::MeshRenderer*> showcaseFrames;  // newest first; their "_MainTex" shows the pictures
+  eng::GameObject* screen = nullptr;               // the gallery screen, hidden until opened
+  eng::GameObject* openButton = nullptr;           // shown while a customer waits at the counter
+  std::vector<eng::RawImage*> tiles;               // the screen's grid, newest first
+  std::vector<eng::GameObject*> tileMarks;         // the mark of the chosen tile, one per tile
+  eng::Text* status = nullptr;                     // the screen's line under the grid
+
+  // Shows the gallery screen with what is stored now.
+  void Open();
+  void Close();
+  // Marks tile i as the one Share writes.
+  void Choose(int i);
+  // Writes the share card of the chosen controller (PNG) into the share folder; its path, or empty
+  // with the reason logged.
+  std::string Share();
+
+  int count() const { return int(entries_.size()); }
+  const std::vector<GalleryEntry>& entries() const { return entries_; }
+  const std::string& lastShare() const { return lastShare_; }
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+
+ private:
+  void OnState(game::GameState state);
+  eng::Routine TakePicture();
+  eng::Image Picture();
+  void Refresh();
+
+  std::unique_ptr<GalleryStore> store_;
+  std::vector<GalleryEntry> entries_;
+  std::vector<std::shared_ptr<eng::Texture>> textures_;  // one per entry, shown by the tiles and frames
+  std::string decoration_;
+  int chosen_ = 0;
+  std::string lastShare_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// A share card: the controller's picture on a clean background, a thumbs-up and a coin for every ten
+// coins earned, 640 × 360.
+eng::Image ShareCard(const GalleryEntry& entry);
+
+// Which decoration a game state belongs to ("colour dip", ...), or empty.
+const char* DecorationOf(game::GameState state);
+
+}  // namespace gallery
