@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
+#include <exception>
 #include <cstdlib>
 #include <filesystem>
 
@@ -49,10 +51,30 @@ std::string ShareFolder(const std::string& dataDir, const Options& options) {
   return own;
 }
 
+// The window run's memory of its last moments, written out if the program dies. Best effort: the
+// process is already failing when these run.
+SessionRecorder* g_lastMoments = nullptr;
+std::string g_lastMomentsPath;
+
+void DumpLastMoments() {
+  if (!g_lastMoments) return;
+  SessionRecorder* r = g_lastMoments;
+  g_lastMoments = nullptr;  // once, even if writing fails in turn
+  if (r->Dump(g_lastMomentsPath)) std::fprintf(stderr, "workshop: the last moments are in %s\n", g_lastMomentsPath.c_str());
+}
+
+void OnFatalSignal(int sig) {
+  DumpLastMoments();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+
 }  // namespace
 
 GameApp::GameApp(const Options& options) : options_(options) {
   const std::string dataDir = options.dataDir.empty() ? eng::UserDataDir() : options.dataDir;
+  dataDir_ = dataDir;
   const std::string root = scene::AssetRoot();
   settings_ = eng::Settings::Open(dataDir + "/settings.db");
   net_ = NetServices::Create(eng::LoadDeployConfig(), dataDir);
@@ -104,6 +126,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
 }
 
 GameApp::~GameApp() {
+  if (g_lastMoments == recorder_.get()) g_lastMoments = nullptr;
   recorder_.reset();
   // The renderer and the interface go before the scene they serve; the scene (whose components may still write
   // settings and release GPU textures) before the device and the store.
@@ -139,6 +162,32 @@ bool GameApp::StartRecording(const std::string& path, std::string& error, double
   });
   recorder_ = std::move(recorder);
   return true;
+}
+
+
+void GameApp::KeepLastMoments() {
+  const std::string folder = dataDir_ + "/recordings";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::string error;
+  if (!StartRecording({}, error, 60.0)) return;
+  g_lastMoments = recorder_.get();
+  g_lastMomentsPath = folder + "/last-moments.cwrec";
+  std::set_terminate([] {
+    DumpLastMoments();
+    std::abort();
+  });
+  for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS}) std::signal(sig, OnFatalSignal);
+  // F9 writes them on demand: a player's report can carry what happened just before.
+  SessionRecorder* r = recorder_.get();
+  eng::Scene* scene = scene_.get();
+  scene_->AddPhaseHook(eng::FramePhase::Input, [this, r, scene] {
+    if (recorder_.get() != r || !scene->input().GetDebugKeyDown("F9")) return;
+    const std::string path = g_lastMomentsPath;
+    if (r->Dump(path)) eng::LogInfo("app", "the last 60 s of play are in " + path);
+    else eng::LogError("app", r->error());
+  });
+  eng::LogInfo("app", "keeping the last 60 s of input; F9 writes them to " + g_lastMomentsPath);
 }
 
 void GameApp::Step() { scene_->Step(options_.frameTime); }
@@ -215,6 +264,8 @@ int RunGame(const Options& options) {
       std::fprintf(stderr, "workshop: %s\n", error.c_str());
       return 2;
     }
+  } else if (options.dev && options.display == DisplayMode::Window && !options.drive) {
+    game.KeepLastMoments();
   }
   if (options.drive) {
     Driver driver(game.scene(), game.settings(), options.frameTime, MakeDriverHooks(game));

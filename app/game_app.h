@@ -52,6 +52,9 @@ class GameApp {
   // seconds are kept in memory, for DumpRecording. False with `error` when the file cannot be written.
   bool StartRecording(const std::string& path, std::string& error, double keepSeconds = 0.0);
   SessionRecorder* recorder() { return recorder_.get(); }
+  // A window run with --dev: keeps the last 60 s of input in memory and writes them to
+  // <data folder>/recordings/last-moments.cwrec on F9 or when the program dies.
+  void KeepLastMoments();
   // Runs one frame of the fixed frame time.
   void Step();
   // Runs the window until it is closed: real frame times, clamped to 0.1 s.
@@ -60,6 +63,7 @@ class GameApp {
  private:
   Options options_;
   std::string error_;
+  std::string dataDir_;
   std::unique_ptr<eng::Settings> settings_;
   std::unique_ptr<NetServices> net_;  // outlives the scene's telemetry and configuration components
   std::unique_ptr<eng::AudioSystem> audio_;

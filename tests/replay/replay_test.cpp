@@ -148,4 +148,21 @@ TEST_F(ReplayTest, ACutShortRecordingStillReadsAndDamagedOnesNameTheirLine) {
   }
 }
 
+TEST_F(ReplayTest, TheLastMomentsKeptInMemoryHoldOnlyTheLastSecondsAndAreNotPlayedBack) {
+  app::GameApp game(Headless("recorded"));
+  std::string error;
+  ASSERT_TRUE(game.StartRecording({}, error, 1.0)) << error;
+  for (int i = 1; i <= 180; ++i) {
+    game.scene().input().FeedPointerMove(float(i), 10);
+    game.Step();
+  }
+  const std::string file = root_ + "/moments.cwrec";
+  ASSERT_TRUE(game.recorder()->Dump(file));
+  const std::string text = Read(file);
+  EXPECT_EQ(text.find("\n100 m "), std::string::npos) << "older than a second";
+  EXPECT_NE(text.find("\n170 m 170 10\n"), std::string::npos);
+  EXPECT_FALSE(app::ReadRecording(file, error));
+  EXPECT_NE(error.find("cannot be played back"), std::string::npos) << error;
+}
+
 }  // namespace
