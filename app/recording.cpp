@@ -192,9 +192,7 @@ SessionRecorder::~SessionRecorder() { Finish(); }
 void SessionRecorder::Attach(eng::Scene& scene) {
   scene_ = &scene;
   lastStage_ = -1;
-  scene.input().SetEventObserver([this](const eng::InputEvent& e) {
-    Line(EventLine(scene_->time().frameCount, e));
-  });
+  scene.input().SetEventObserver([this](const eng::InputEvent& e) { Line(EventLine(scene_->time().frameCount, e)); });
 }
 
 void SessionRecorder::Line(const std::string& text) {
@@ -319,11 +317,16 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
       std::string action;
       e.type = T::Touch;
       if (!(ls >> e.code >> action >> e.pos.x >> e.pos.y)) return bad("a touch needs id, action, x and y");
-      if (action == "d") e.touchAction = eng::Input::TouchAction::Down;
-      else if (action == "m") e.touchAction = eng::Input::TouchAction::Move;
-      else if (action == "u") e.touchAction = eng::Input::TouchAction::Up;
-      else if (action == "c") e.touchAction = eng::Input::TouchAction::Cancel;
-      else return bad("unknown touch action");
+      if (action == "d")
+        e.touchAction = eng::Input::TouchAction::Down;
+      else if (action == "m")
+        e.touchAction = eng::Input::TouchAction::Move;
+      else if (action == "u")
+        e.touchAction = eng::Input::TouchAction::Up;
+      else if (action == "c")
+        e.touchAction = eng::Input::TouchAction::Cancel;
+      else
+        return bad("unknown touch action");
     } else if (kind == "k" || kind == "x") {
       std::string hex;
       int down = 0;
@@ -378,10 +381,12 @@ std::string SessionReplay::Check(uint64_t frame, eng::Scene& scene) {
     return "stage " + std::to_string(c.stage) + " with " + std::to_string(c.coins) + " coins, paint " + c.paintDigest;
   };
   if (!now && !recorded) return {};
-  if (now && !recorded) return "frame " + std::to_string(frame) + ": the replay reached " + describe(*now) +
-                                 ", the recording had no stage change there";
-  if (!now && recorded) return "frame " + std::to_string(frame) + ": the recording reached " + describe(*recorded) +
-                                 ", the replay did not change stage there";
+  if (now && !recorded)
+    return "frame " + std::to_string(frame) + ": the replay reached " + describe(*now) +
+           ", the recording had no stage change there";
+  if (!now && recorded)
+    return "frame " + std::to_string(frame) + ": the recording reached " + describe(*recorded) +
+           ", the replay did not change stage there";
   if (!(*now == *recorded)) {
     return "frame " + std::to_string(frame) + ": recorded " + describe(*recorded) + ", replayed " + describe(*now);
   }

@@ -123,12 +123,14 @@ void GalleryKeeper::OnCreate() {
   });
   Refresh();
   if (screen) screen->SetActive(false);
+  if (shareButton) shareButton->SetActive(false);
 }
 
 void GalleryKeeper::OnDestroy() { alive_.reset(); }
 
 void GalleryKeeper::OnState(game::GameState state) {
   if (openButton) openButton->SetActive(state == game::GameState::SelectCharacter);
+  if (shareButton && state == game::GameState::SelectCharacter) shareButton->SetActive(false);
   if (state != game::GameState::SelectCharacter && screen && screen->activeSelf()) Close();
   if (*DecorationOf(state)) decoration_ = DecorationOf(state);
   if (state == game::GameState::Buttons) StartRoutine(TakePicture());
@@ -152,7 +154,13 @@ eng::Routine GalleryKeeper::TakePicture() {
   decoration_.clear();
   const Image picture = Picture();
   if (picture.Empty()) co_return;
-  if (store_->Add(record, picture) > 0) Refresh();
+  if (const int id = store_->Add(record, picture); id > 0) {
+    eng::LogInfo("gallery",
+                 "kept controller #" + std::to_string(id) + " (" + record.model + ", " + record.decoration + ")");
+    chosen_ = 0;  // the controller just made, for the hand-back's Share
+    Refresh();
+    if (shareButton) shareButton->SetActive(true);
+  }
 }
 
 Image GalleryKeeper::Picture() {

@@ -37,6 +37,7 @@ class GalleryKeeper : public eng::Component {
   std::vector<eng::MeshRenderer*> showcaseFrames;  // newest first; their "_MainTex" shows the pictures
   eng::GameObject* screen = nullptr;               // the gallery screen, hidden until opened
   eng::GameObject* openButton = nullptr;           // shown while a customer waits at the counter
+  eng::GameObject* shareButton = nullptr;          // shown from the hand-back's picture to the next customer
   std::vector<eng::RawImage*> tiles;               // the screen's grid, newest first
   std::vector<eng::GameObject*> tileMarks;         // the mark of the chosen tile, one per tile
   eng::Text* status = nullptr;                     // the screen's line under the grid

@@ -52,6 +52,11 @@ void BuildScreen(SceneContext& ctx, gallery::GalleryKeeper& keeper) {
   ui::ButtonWithLabel(s, "Open", &open, At({0, 1}, {20, -16}, {150, 56}, {0, 1}), "Gallery", ui::kInfo,
                       [&keeper] { keeper.Open(); });
   keeper.openButton = &open;
+  // During the hand-back the same corner offers to share the controller just made.
+  GameObject& share = ui::Canvas(s, "Gallery Share", &ctx.uiRoot, 12);
+  ui::ButtonWithLabel(s, "Share", &share, At({0, 1}, {20, -16}, {150, 56}, {0, 1}), "Share", ui::kAccept,
+                      [&keeper] { keeper.Share(); });
+  keeper.shareButton = &share;
 
   GameObject& screen = ui::Canvas(s, "Gallery", &ctx.uiRoot, 40);
   // A shade over everything behind: presses there reach nothing.

@@ -82,6 +82,7 @@ TEST_F(GalleryGameTest, AHandedBackControllerIsKeptShownAfterARestartAndShared) 
   const nlohmann::ordered_json summary = player.Run();
   ASSERT_EQ(summary["ok"], true) << summary.dump(2);
   ASSERT_EQ(Keeper().count(), 1);
+  EXPECT_FALSE(Obj("UI/Gallery Share").activeSelf()) << "offered during the hand-back only";
   EXPECT_EQ(Keeper().entries()[0].record.decoration, "colour dip");
   EXPECT_EQ(Keeper().entries()[0].record.coins, 100);
 
