@@ -1,12 +1,18 @@
 #include "app/driver.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
 #include <iostream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "content/user_manager.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
 #include "game/game_manager.h"
 
@@ -14,6 +20,15 @@ namespace app {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// Screen coordinates further out than this are a broken caller, not a drag past the window's edge; the
+// bound also keeps every accepted value a finite float.
+constexpr double kMaxCoordinate = 1e6;
+
+// A command the driver refuses: thrown by the argument readers, answered as "ok": false.
+struct Refusal {
+  std::string error;
+};
 
 Json Vec(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
 
@@ -24,29 +39,282 @@ Json Fail(const std::string& error) {
   return j;
 }
 
-// Reads a required string field; an error text when it is missing or not text.
-std::optional<std::string> Text(const Json& cmd, const char* key, std::string& error) {
-  if (!cmd.contains(key) || !cmd[key].is_string()) {
-    error = std::string("'") + key + "' must be given as text";
-    return std::nullopt;
-  }
-  return cmd[key].get<std::string>();
+// Any answer is valid JSON: text that is not UTF-8 (object names cannot be, but a broken error text
+// could) is dumped with replacement characters rather than throwing.
+std::string Dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string Quoted(const char* key) { return std::string("'") + key + "'"; }
+
+// A required text field.
+std::string Text(const Json& cmd, const char* key) {
+  auto it = cmd.find(key);
+  if (it == cmd.end() || !it->is_string()) throw Refusal{Quoted(key) + " must be given as text"};
+  return it->get<std::string>();
 }
 
-std::optional<float> Number(const Json& cmd, const char* key, std::string& error) {
-  if (!cmd.contains(key) || !cmd[key].is_number()) {
-    error = std::string("'") + key + "' must be given as a number";
-    return std::nullopt;
+// An optional text field: def when absent, refused when present but not text.
+std::string Text(const Json& cmd, const char* key, const char* def) {
+  return cmd.contains(key) ? Text(cmd, key) : std::string(def);
+}
+
+// A required whole number in [lo, hi]. Numbers with a fraction, text, and values past the range are
+// refused rather than rounded, coerced or wrapped.
+int64_t Whole(const Json& cmd, const char* key, int64_t lo, int64_t hi) {
+  auto it = cmd.find(key);
+  const std::string range = " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+  if (it == cmd.end() || !it->is_number_integer()) throw Refusal{Quoted(key) + range};
+  if (it->is_number_unsigned()) {
+    const uint64_t u = it->get<uint64_t>();
+    if (hi < 0 || u > uint64_t(hi) || int64_t(u) < lo) throw Refusal{Quoted(key) + range};
+    return int64_t(u);
   }
-  const double v = cmd[key].get<double>();
-  if (!std::isfinite(v)) {
-    error = std::string("'") + key + "' must be finite";
-    return std::nullopt;
+  const int64_t v = it->get<int64_t>();
+  if (v < lo || v > hi) throw Refusal{Quoted(key) + range};
+  return v;
+}
+
+// A required number in [lo, hi] (finite by construction).
+double Number(const Json& cmd, const char* key, double lo, double hi) {
+  auto it = cmd.find(key);
+  if (it == cmd.end() || !it->is_number()) throw Refusal{Quoted(key) + " must be given as a number"};
+  const double v = it->get<double>();
+  if (!(v >= lo && v <= hi)) {
+    char range[64];
+    std::snprintf(range, sizeof range, " must be a number from %g to %g", lo, hi);
+    throw Refusal{Quoted(key) + range};
   }
-  return float(v);
+  return v;
+}
+
+float Coordinate(const Json& cmd, const char* key) { return float(Number(cmd, key, -kMaxCoordinate, kMaxCoordinate)); }
+
+eng::GameObject& Object(eng::Scene& scene, const Json& cmd) {
+  const std::string path = Text(cmd, "path");
+  eng::GameObject* o = scene.Find(path);
+  if (!o) throw Refusal{"no object at path '" + path + "'"};
+  return *o;
+}
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = 0;  // continuation bytes
+    uint32_t cp = 0, min = 0;
+    if ((c & 0xE0) == 0xC0) {
+      n = 1, cp = c & 0x1Fu, min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      n = 2, cp = c & 0x0Fu, min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      n = 3, cp = c & 0x07u, min = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + n >= s.size()) return false;
+    for (size_t k = 1; k <= n; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// A stored value as the "settings" answer gives it: the text itself, or, for bytes that are not UTF-8
+// (a damaged record, raw image bytes), {"base64": "..."} so nothing is lost or mangled.
+Json StoredValue(const std::string& v) {
+  if (IsUtf8(v)) return v;
+  return Json{{"base64", eng::Base64Encode(v)}};
 }
 
 }  // namespace
+
+// The commands, one handler each; a handler fills `out` (which already holds "ok": true) or throws a
+// Refusal. Add a command by writing its handler and one line in kCommands.
+struct DriverCommands {
+  using Handler = void (*)(Driver&, const Json& cmd, Json& out);
+  struct Entry {
+    std::string_view name;
+    Handler run;
+  };
+
+  // The fields of the "state" answer, in answer order. Add a field with one line here.
+  struct StateField {
+    const char* name;
+    Json (*read)(Driver&);
+  };
+  static constexpr StateField kStateFields[] = {
+      {"gameState", [](Driver&) { return Json(game::GameStateName(game::GameManager::gameState)); }},
+      {"stage",
+       [](Driver&) { return Json(game::GameManager::instance ? game::GameManager::instance->currentStageIndex() : -1); }},
+      {"controller",
+       [](Driver&) {
+         return Json(game::GameManager::instance ? game::ControllerName(game::GameManager::instance->controller) : "none");
+       }},
+      {"coins", [](Driver&) { return Json(UserManager::instance ? UserManager::instance->data.money : 0); }},
+      {"screens",
+       [](Driver& d) {
+         Json screens = Json::array();
+         if (eng::GameObject* ui = d.scene_.Find("UI"))
+           for (eng::GameObject* k : ui->children())
+             if (k->activeInHierarchy()) screens.push_back(k->name());
+         return screens;
+       }},
+      {"time", [](Driver& d) { return Json(d.scene_.time().time); }},
+  };
+
+  static void Step(Driver& d, const Json& cmd, Json& out) {
+    int frames = 1;
+    if (cmd.contains("frames")) {
+      frames = int(Whole(cmd, "frames", 0, 1000000));
+    } else if (cmd.contains("seconds")) {
+      frames = int(std::lround(Number(cmd, "seconds", 0, 100000) / d.frameTime_));
+    }
+    d.Step(frames);
+    out["time"] = d.scene_.time().time;
+    out["frame"] = d.scene_.time().frameCount;
+  }
+
+  static void Objects(Driver& d, const Json&, Json& out) {
+    Json paths = Json::array();
+    d.scene_.ForEachObject([&](eng::GameObject& o) { paths.push_back(o.Path()); });
+    out["objects"] = paths;
+  }
+
+  static void ObjectInfo(Driver& d, const Json& cmd, Json& out) {
+    eng::GameObject& o = Object(d.scene_, cmd);
+    const eng::Transform& t = o.transform();
+    out["path"] = o.Path();
+    out["activeSelf"] = o.activeSelf();
+    out["activeInHierarchy"] = o.activeInHierarchy();
+    out["position"] = Vec(t.position());
+    out["localPosition"] = Vec(t.localPosition());
+    out["eulerAngles"] = Vec(t.eulerAngles());
+    out["localEulerAngles"] = Vec(t.localEulerAngles());
+    out["localScale"] = Vec(t.localScale());
+    out["lossyScale"] = Vec(t.lossyScale());
+    out["parent"] = o.parent() ? Json(o.parent()->Path()) : Json(nullptr);
+    Json comps = Json::array();
+    for (const auto& c : o.components()) comps.push_back(c->TypeName());
+    out["components"] = comps;
+    Json kids = Json::array();
+    for (eng::GameObject* k : o.children()) kids.push_back(k->name());
+    out["children"] = kids;
+  }
+
+  static void State(Driver& d, const Json&, Json& out) {
+    for (const StateField& f : kStateFields) out[f.name] = f.read(d);
+  }
+
+  static void Settings(Driver& d, const Json&, Json& out) {
+    if (d.hooks_.beforeSettings) d.hooks_.beforeSettings();
+    Json s = Json::object();
+    for (const auto& [k, v] : d.settings_.All()) s[k] = StoredValue(v);
+    out["settings"] = s;
+  }
+
+  static void Press(Driver& d, const Json& cmd, Json& out) {
+    eng::GameObject& o = Object(d.scene_, cmd);
+    if (!d.hooks_.pressPoint) throw Refusal{"'press' needs the interface module, which this build does not have"};
+    std::string error;
+    auto at = d.hooks_.pressPoint(o, error);
+    if (!at) throw Refusal{error};
+    eng::Input& in = d.scene_.input();
+    in.FeedPointerMove(at->x, at->y);
+    in.FeedMouseButton(0, true);
+    d.Step(1);
+    in.FeedMouseButton(0, false);
+    d.Step(1);
+    out["x"] = at->x;
+    out["y"] = at->y;
+  }
+
+  static void Pointer(Driver& d, const Json& cmd, Json&) {
+    const std::string action = Text(cmd, "action");
+    const float x = Coordinate(cmd, "x"), y = Coordinate(cmd, "y");
+    // 0 left (the default), 1 right (twists a sticker), 2 middle.
+    const int button = cmd.contains("button") ? int(Whole(cmd, "button", 0, 2)) : 0;
+    if (action != "down" && action != "move" && action != "up") throw Refusal{"'action' must be down, move or up"};
+    eng::Input& in = d.scene_.input();
+    in.FeedPointerMove(x, y);
+    if (action != "move") in.FeedMouseButton(button, action == "down");
+  }
+
+  static void Wheel(Driver& d, const Json& cmd, Json&) {
+    d.scene_.input().FeedWheel(float(Number(cmd, "notches", -1000, 1000)));
+  }
+
+  static void Touch(Driver& d, const Json& cmd, Json&) {
+    const std::string action = Text(cmd, "action");
+    const float x = Coordinate(cmd, "x"), y = Coordinate(cmd, "y");
+    const int id = int(Whole(cmd, "id", 0, INT32_MAX));
+    eng::Input::TouchAction a;
+    if (action == "down") a = eng::Input::TouchAction::Down;
+    else if (action == "move") a = eng::Input::TouchAction::Move;
+    else if (action == "up") a = eng::Input::TouchAction::Up;
+    else throw Refusal{"'action' must be down, move or up"};
+    d.scene_.input().FeedTouch(id, a, x, y);
+  }
+
+  static void Key(Driver& d, const Json& cmd, Json&) {
+    const std::string key = Text(cmd, "key");
+    const std::string action = Text(cmd, "action");
+    eng::Input& in = d.scene_.input();
+    if (action == "down") {
+      in.FeedKey(key, true);
+    } else if (action == "up") {
+      in.FeedKey(key, false);
+    } else if (action == "tap") {
+      in.FeedKey(key, true);
+      d.Step(1);
+      in.FeedKey(key, false);
+      d.Step(1);
+    } else {
+      throw Refusal{"'action' must be down, up or tap"};
+    }
+  }
+
+  static void Texture(Driver& d, const Json& cmd, Json& out) {
+    eng::GameObject& o = Object(d.scene_, cmd);
+    const std::string outPath = Text(cmd, "out");
+    const int slot = cmd.contains("slot") ? int(Whole(cmd, "slot", 0, 255)) : 0;
+    const std::string property = Text(cmd, "property", "_MainTex");
+    if (!d.hooks_.texture) throw Refusal{"'texture' needs the renderer module, which this build does not have"};
+    std::string error;
+    if (!d.hooks_.texture(o, slot, property, outPath, error)) throw Refusal{error};
+    out["out"] = outPath;
+  }
+
+  static void Screenshot(Driver& d, const Json& cmd, Json& out) {
+    const std::string outPath = Text(cmd, "out");
+    if (!d.hooks_.screenshot) throw Refusal{"'screenshot' needs a renderer: start with --offscreen or --window"};
+    std::string error;
+    if (!d.hooks_.screenshot(outPath, error)) throw Refusal{error};
+    out["out"] = outPath;
+  }
+
+  static void Quit(Driver& d, const Json&, Json&) { d.quit_ = true; }
+
+  static constexpr Entry kCommands[] = {
+      {"step", &Step},         {"objects", &Objects}, {"object", &ObjectInfo}, {"state", &State},
+      {"settings", &Settings}, {"press", &Press},     {"pointer", &Pointer},   {"touch", &Touch},
+      {"wheel", &Wheel},       {"key", &Key},         {"texture", &Texture},   {"screenshot", &Screenshot},
+      {"quit", &Quit},
+  };
+
+  static Handler Find(std::string_view name) {
+    for (const Entry& e : kCommands)
+      if (e.name == name) return e.run;
+    return nullptr;
+  }
+};
 
 Driver::Driver(eng::Scene& scene, eng::Settings& settings, double frameTime, DriverHooks hooks)
     : scene_(scene), settings_(settings), frameTime_(frameTime), hooks_(std::move(hooks)) {}
@@ -56,173 +324,33 @@ void Driver::Step(int frames) {
 }
 
 std::string Driver::Handle(const std::string& line) {
-  Json cmd = Json::parse(line, nullptr, false);
-  if (cmd.is_discarded()) return Fail("malformed JSON: the line is not a JSON value").dump();
-  if (!cmd.is_object()) return Fail("a command must be a JSON object").dump();
-  if (!cmd.contains("cmd") || !cmd["cmd"].is_string()) return Fail("missing \"cmd\" text").dump();
-  const std::string name = cmd["cmd"];
-  std::string error;
-  Json out;
-  out["ok"] = true;
-
-  auto findObject = [&](eng::GameObject*& obj) -> bool {
-    auto path = Text(cmd, "path", error);
-    if (!path) return false;
-    obj = scene_.Find(*path);
-    if (!obj) {
-      error = "no object at path '" + *path + "'";
-      return false;
-    }
-    return true;
-  };
-
-  if (name == "step") {
-    int frames = 1;
-    if (cmd.contains("frames")) {
-      if (!cmd["frames"].is_number_integer() || cmd["frames"].get<long long>() < 0 ||
-          cmd["frames"].get<long long>() > 1000000) {
-        return Fail("'frames' must be a whole number from 0 to 1000000").dump();
-      }
-      frames = cmd["frames"].get<int>();
-    } else if (cmd.contains("seconds")) {
-      auto s = Number(cmd, "seconds", error);
-      if (!s || *s < 0 || *s > 100000) return Fail(s ? "'seconds' must be from 0 to 100000" : error).dump();
-      frames = int(std::lround(double(*s) / frameTime_));
-    }
-    Step(frames);
-    out["time"] = scene_.time().time;
-    out["frame"] = scene_.time().frameCount;
-  } else if (name == "objects") {
-    Json paths = Json::array();
-    scene_.ForEachObject([&](eng::GameObject& o) { paths.push_back(o.Path()); });
-    out["objects"] = paths;
-  } else if (name == "object") {
-    eng::GameObject* o = nullptr;
-    if (!findObject(o)) return Fail(error).dump();
-    const eng::Transform& t = o->transform();
-    out["path"] = o->Path();
-    out["activeSelf"] = o->activeSelf();
-    out["activeInHierarchy"] = o->activeInHierarchy();
-    out["position"] = Vec(t.position());
-    out["localPosition"] = Vec(t.localPosition());
-    out["eulerAngles"] = Vec(t.eulerAngles());
-    out["localEulerAngles"] = Vec(t.localEulerAngles());
-    out["localScale"] = Vec(t.localScale());
-    out["lossyScale"] = Vec(t.lossyScale());
-    out["parent"] = o->parent() ? Json(o->parent()->Path()) : Json(nullptr);
-    Json comps = Json::array();
-    for (const auto& c : o->components()) comps.push_back(c->TypeName());
-    out["components"] = comps;
-    Json kids = Json::array();
-    for (eng::GameObject* k : o->children()) kids.push_back(k->name());
-    out["children"] = kids;
-  } else if (name == "state") {
-    out["gameState"] = game::GameStateName(game::GameManager::gameState);
-    game::GameManager* gm = game::GameManager::instance;
-    out["stage"] = gm ? gm->currentStageIndex() : -1;
-    out["controller"] = gm ? game::ControllerName(gm->controller) : "none";
-    out["coins"] = UserManager::instance ? UserManager::instance->data.money : 0;
-    Json screens = Json::array();
-    if (eng::GameObject* ui = scene_.Find("UI")) {
-      for (eng::GameObject* k : ui->children()) {
-        if (k->activeInHierarchy()) screens.push_back(k->name());
-      }
-    }
-    out["screens"] = screens;
-    out["time"] = scene_.time().time;
-  } else if (name == "settings") {
-    if (hooks_.beforeSettings) hooks_.beforeSettings();
-    Json s = Json::object();
-    for (const auto& [k, v] : settings_.All()) s[k] = v;
-    out["settings"] = s;
-  } else if (name == "press") {
-    eng::GameObject* o = nullptr;
-    if (!findObject(o)) return Fail(error).dump();
-    if (!hooks_.pressPoint) return Fail("'press' needs the interface module, which this build does not have").dump();
-    auto at = hooks_.pressPoint(*o, error);
-    if (!at) return Fail(error).dump();
-    eng::Input& in = scene_.input();
-    in.FeedPointerMove(at->x, at->y);
-    in.FeedMouseButton(0, true);
-    Step(1);
-    in.FeedMouseButton(0, false);
-    Step(1);
-    out["x"] = at->x;
-    out["y"] = at->y;
-  } else if (name == "pointer" || name == "touch") {
-    auto action = Text(cmd, "action", error);
-    auto x = action ? Number(cmd, "x", error) : std::nullopt;
-    auto y = x ? Number(cmd, "y", error) : std::nullopt;
-    if (!y) return Fail(error).dump();
-    eng::Input& in = scene_.input();
-    if (name == "pointer") {
-      const int button = cmd.contains("button") && cmd["button"].is_number_integer() ? cmd["button"].get<int>() : 0;
-      if (button < 0 || button > 2) return Fail("'button' must be 0 (left), 1 (right) or 2 (middle)").dump();
-      in.FeedPointerMove(*x, *y);
-      if (*action == "down")
-        in.FeedMouseButton(button, true);
-      else if (*action == "up")
-        in.FeedMouseButton(button, false);
-      else if (*action != "move")
-        return Fail("'action' must be down, move or up").dump();
-    } else {
-      if (!cmd.contains("id") || !cmd["id"].is_number_integer()) return Fail("'id' must be a whole number").dump();
-      const int id = cmd["id"].get<int>();
-      eng::Input::TouchAction a;
-      if (*action == "down")
-        a = eng::Input::TouchAction::Down;
-      else if (*action == "move")
-        a = eng::Input::TouchAction::Move;
-      else if (*action == "up")
-        a = eng::Input::TouchAction::Up;
-      else
-        return Fail("'action' must be down, move or up").dump();
-      in.FeedTouch(id, a, *x, *y);
-    }
-  } else if (name == "wheel") {
-    auto notches = Number(cmd, "notches", error);
-    if (!notches) return Fail(error).dump();
-    scene_.input().FeedWheel(float(*notches));
-  } else if (name == "key") {
-    auto key = Text(cmd, "key", error);
-    auto action = key ? Text(cmd, "action", error) : std::nullopt;
-    if (!action) return Fail(error).dump();
-    eng::Input& in = scene_.input();
-    if (*action == "down") {
-      in.FeedKey(*key, true);
-    } else if (*action == "up") {
-      in.FeedKey(*key, false);
-    } else if (*action == "tap") {
-      in.FeedKey(*key, true);
-      Step(1);
-      in.FeedKey(*key, false);
-      Step(1);
-    } else {
-      return Fail("'action' must be down, up or tap").dump();
-    }
-  } else if (name == "texture") {
-    eng::GameObject* o = nullptr;
-    if (!findObject(o)) return Fail(error).dump();
-    auto outPath = Text(cmd, "out", error);
-    if (!outPath) return Fail(error).dump();
-    const int slot = cmd.contains("slot") && cmd["slot"].is_number_integer() ? cmd["slot"].get<int>() : 0;
-    const std::string property =
-        cmd.contains("property") && cmd["property"].is_string() ? cmd["property"].get<std::string>() : "_MainTex";
-    if (!hooks_.texture) return Fail("'texture' needs the renderer module, which this build does not have").dump();
-    if (!hooks_.texture(*o, slot, property, *outPath, error)) return Fail(error).dump();
-    out["out"] = *outPath;
-  } else if (name == "screenshot") {
-    auto outPath = Text(cmd, "out", error);
-    if (!outPath) return Fail(error).dump();
-    if (!hooks_.screenshot) return Fail("'screenshot' needs a renderer: start with --offscreen or --window").dump();
-    if (!hooks_.screenshot(*outPath, error)) return Fail(error).dump();
-    out["out"] = *outPath;
-  } else if (name == "quit") {
-    quit_ = true;
-  } else {
-    return Fail("unknown command '" + name + "'").dump();
+  std::string name = "?";
+  try {
+    // The JSON reader stops at a NUL byte as at the end of the text, so whatever followed would be
+    // dropped unseen: such a line is refused as a whole.
+    if (line.find('\0') != std::string::npos) throw Refusal{"the line holds a NUL byte"};
+    const Json cmd = Json::parse(line, nullptr, false);
+    if (cmd.is_discarded()) throw Refusal{"malformed JSON: the line is not a JSON value"};
+    if (!cmd.is_object()) throw Refusal{"a command must be a JSON object"};
+    auto nameIt = cmd.find("cmd");
+    if (nameIt == cmd.end() || !nameIt->is_string()) throw Refusal{"missing \"cmd\" text"};
+    name = nameIt->get<std::string>();
+    const DriverCommands::Handler run = DriverCommands::Find(name);
+    if (!run) throw Refusal{"unknown command '" + name + "'"};
+    Json out;
+    out["ok"] = true;
+    run(*this, cmd, out);
+    return Dump(out);
+  } catch (const Refusal& r) {
+    return Dump(Fail(r.error));
+  } catch (const std::exception& e) {
+    // A fault of the game or of a hook: reported, and the driver goes on with the next line.
+    eng::LogError("driver", "'" + name + "' failed: " + e.what());
+    return Dump(Fail("'" + name + "' failed inside the game: " + e.what()));
+  } catch (...) {
+    eng::LogError("driver", "'" + name + "' failed with an unknown exception");
+    return Dump(Fail("'" + name + "' failed inside the game"));
   }
-  return out.dump();
 }
 
 int RunDriverLoop(Driver& driver) {

@@ -1,6 +1,7 @@
 #pragma once
 // The automation driver: one JSON command per line in, one JSON answer per line out. Every answer has
-// "ok"; a failed command answers "ok": false with an "error" text, and the driver goes on.
+// "ok" and is valid JSON whatever the game holds; a failed command answers "ok": false with an "error"
+// text, and the driver goes on.
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,11 +36,14 @@ class Driver {
  public:
   Driver(eng::Scene& scene, eng::Settings& settings, double frameTime, DriverHooks hooks = {});
 
-  // Runs one command line and returns the answer line (without the newline).
+  // Runs one command line and returns the answer line (without the newline). Never throws.
   std::string Handle(const std::string& line);
   bool quitRequested() const { return quit_; }
 
  private:
+  // The command handlers (driver.cpp) work on the driver's scene, settings and hooks.
+  friend struct DriverCommands;
+
   void Step(int frames);
 
   eng::Scene& scene_;

@@ -5,7 +5,11 @@
 #include "support/headless_game.h"
 #include "content/user_manager.h"
 #include "engine/core/scene.h"
+#include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
+#include "engine/input/input.h"
+
+#include <cmath>
 
 namespace {
 
@@ -60,6 +64,48 @@ TEST_F(DriverTest, BadCommandsAnswerWithAnErrorAndTheDriverGoesOn) {
     EXPECT_TRUE(j["error"].is_string() && !j["error"].get<std::string>().empty()) << line;
   }
   EXPECT_EQ(Send(R"({"cmd":"state"})")["ok"], true);
+}
+
+TEST_F(DriverTest, NumbersThatDoNotFitAreRefusedNotWrappedOrCoerced) {
+  const std::string hostile[] = {
+      R"({"cmd":"pointer","action":"move","x":1e39,"y":2})",       // finite as a double, infinite as a float
+      R"({"cmd":"pointer","action":"down","x":1,"y":-1e300})",
+      R"({"cmd":"touch","id":1099511627776,"action":"down","x":1,"y":2})",  // 2^40
+      R"({"cmd":"touch","id":-1,"action":"down","x":1,"y":2})",
+      R"({"cmd":"touch","id":1.5,"action":"down","x":1,"y":2})",
+      R"({"cmd":"texture","path":"Controllers/XBox","slot":4294967296,"out":"/tmp/never.png"})",  // 2^32
+      R"({"cmd":"texture","path":"Controllers/XBox","slot":"1","out":"/tmp/never.png"})",
+      R"({"cmd":"texture","path":"Controllers/XBox","property":7,"out":"/tmp/never.png"})",
+      R"({"cmd":"step","frames":18446744073709551615})",
+      R"({"cmd":"step","seconds":1e39})",
+      std::string(R"({"cmd":"step","frames":1})") + '\0' + R"({"cmd":"quit"})",
+  };
+  for (const std::string& line : hostile) {
+    Json j = Send(line);
+    EXPECT_EQ(j["ok"], false) << line;
+    EXPECT_FALSE(j.value("error", "").empty()) << line;
+  }
+  EXPECT_FALSE(driver_->quitRequested());
+  EXPECT_EQ(scene().time().frameCount, 0) << "no refused line may step the game";
+  const glm::vec2 p = scene().input().mousePosition();
+  EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  EXPECT_FALSE(scene().input().GetMouseButton(0));
+}
+
+TEST_F(DriverTest, StoredBytesThatAreNotUtf8AreListedAsMarkedBase64) {
+  const std::string png("\x89PNG\r\n\x1a\n\0\xff\xfe", 11);
+  game_->settings().SetString("raw", png);
+  game_->settings().SetString(UserManager::kKey, "{\"money\":\xc3\x28}");  // a broken two-byte sequence
+  game_->settings().SetString("plain", "caf\xc3\xa9");                     // good UTF-8 stays text
+  const std::string answer = driver_->Handle(R"({"cmd":"settings"})");
+  Json j = Json::parse(answer, nullptr, false);
+  ASSERT_FALSE(j.is_discarded()) << answer;
+  ASSERT_EQ(j["ok"], true);
+  EXPECT_EQ(j["settings"]["plain"], "caf\xc3\xa9");
+  ASSERT_TRUE(j["settings"]["raw"].is_object()) << j["settings"]["raw"].dump();
+  EXPECT_EQ(eng::Base64Decode(j["settings"]["raw"]["base64"].get<std::string>()), png);
+  EXPECT_EQ(eng::Base64Decode(j["settings"][UserManager::kKey]["base64"].get<std::string>()),
+            game_->settings().GetString(UserManager::kKey));
 }
 
 TEST_F(DriverTest, SettingsListsStoredValues) {
