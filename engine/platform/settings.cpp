@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <filesystem>
@@ -20,6 +21,9 @@ constexpr int kStartBusyTimeoutMs = 1000;
 constexpr int kReopenEveryFrames = 30;
 // A commit that keeps failing is logged at the first failure and then once per this many attempts.
 constexpr int kLogFailureEvery = 600;
+// A key whose write failed is tried again after 1, 2, 4, ... frames, at most this many apart: a bulky
+// value on a full disk is not rewritten every frame, and is back within seconds once there is room.
+constexpr long long kMaxRetryFrames = 120;
 
 bool IsCorruption(int rc) {
   const int primary = rc & 0xff;
@@ -74,7 +78,7 @@ std::unique_ptr<Settings> Settings::Open(const std::string& dbPath) {
 std::unique_ptr<Settings> Settings::InMemory() { return std::unique_ptr<Settings>(new Settings(std::string())); }
 
 Settings::~Settings() {
-  Commit();
+  Commit(/*force=*/true);
   if (!dirty_.empty())
     LogError(kTag, std::to_string(dirty_.size()) + " changed settings could not be written to " + path_ + " at shutdown");
   CloseDb();
@@ -83,10 +87,15 @@ Settings::~Settings() {
 bool Settings::OpenOrRecover(int busyTimeoutMs) {
   std::string error;
   OpenResult r = TryOpen(busyTimeoutMs, error);
+  const bool recovered = r == OpenResult::Corrupt;
   if (r == OpenResult::Corrupt) {
-    LogError(kTag, "settings database " + path_ + " is unusable (" + error + "); moving it aside and starting empty");
+    LogError(kTag, "settings database " + path_ + " is unusable (" + error + "); moving it aside and starting afresh");
     MoveAside();
-    // Everything still in memory must reach the fresh file, not only this frame's changes.
+    // Rows read out of the damaged file join the cache (changes made since win); everything in memory
+    // must reach the fresh file, not only this frame's changes.
+    for (auto& kv : salvaged_)
+      if (!dirty_.count(kv.first)) values_.insert_or_assign(kv.first, std::move(kv.second));
+    salvaged_.clear();
     for (const auto& kv : values_) dirty_.insert(kv.first);
     r = TryOpen(busyTimeoutMs, error);
   }
@@ -96,7 +105,78 @@ bool Settings::OpenOrRecover(int busyTimeoutMs) {
     return false;
   }
   openFailureLogged_ = false;
+  // The damaged file is gone from its place: the kept rows are written now, not at the next frame, so a
+  // crash before it cannot leave an empty store behind.
+  if (recovered) Commit(/*force=*/true);
   return true;
+}
+
+bool Settings::ReadRow(sqlite3_stmt* row, std::string& key, Value& v) {
+  key.assign(reinterpret_cast<const char*>(sqlite3_column_blob(row, 0)), size_t(sqlite3_column_bytes(row, 0)));
+  const int kind = sqlite3_column_int(row, 1);
+  if (kind == int(Kind::Int)) {
+    sqlite3_int64 i = sqlite3_column_int64(row, 2);
+    v.kind = Kind::Int;
+    v.ivalue = i < INT_MIN ? INT_MIN : i > INT_MAX ? INT_MAX : int(i);
+    return true;
+  }
+  if (kind == int(Kind::Text)) {
+    v.kind = Kind::Text;
+    const unsigned char* t = sqlite3_column_text(row, 3);
+    if (t) v.tvalue.assign(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(row, 3)));
+    return true;
+  }
+  LogWarn(kTag, "skipping setting \"" + key + "\" of unknown kind " + std::to_string(kind));
+  return false;
+}
+
+void Settings::SalvageRows() {
+  // Damage is usually confined to a few pages (often the overflow pages of one bulky value), so the rows
+  // are found through the table and through the key index, each of which may still read where the other
+  // does not, and then read one at a time: a row that fails costs only itself.
+  salvaged_.clear();
+  if (!db_) return;
+  std::map<sqlite3_int64, std::string> rows;  // rowid -> key, "" while unknown
+  const char* finders[] = {"SELECT rowid, NULL FROM settings NOT INDEXED",
+                           "SELECT rowid, key FROM settings INDEXED BY sqlite_autoindex_settings_1"};
+  for (const char* sql : finders) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &q, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(q) == SQLITE_ROW) {
+        std::string& key = rows[sqlite3_column_int64(q, 0)];
+        if (sqlite3_column_type(q, 1) != SQLITE_NULL)
+          key.assign(reinterpret_cast<const char*>(sqlite3_column_blob(q, 1)), size_t(sqlite3_column_bytes(q, 1)));
+      }
+    }
+    sqlite3_finalize(q);
+  }
+  if (rows.empty()) return;
+  sqlite3_stmt* read = nullptr;
+  if (sqlite3_prepare_v2(db_, "SELECT key, kind, ivalue, tvalue FROM settings WHERE rowid = ?1", -1, &read, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(read);
+    LogError(kTag, "no setting could be read out of the damaged database " + path_);
+    return;
+  }
+  std::string lost;
+  int lostCount = 0;
+  for (const auto& [rowid, indexKey] : rows) {
+    sqlite3_bind_int64(read, 1, rowid);
+    std::string key;
+    Value v;
+    const int rc = sqlite3_step(read);
+    if (rc == SQLITE_ROW) {
+      if (ReadRow(read, key, v)) salvaged_.insert_or_assign(std::move(key), std::move(v));
+    } else if (rc != SQLITE_DONE) {
+      ++lostCount;
+      lost += (lost.empty() ? "" : ", ") + (indexKey.empty() ? "row " + std::to_string(rowid) : "\"" + indexKey + "\"");
+    }
+    sqlite3_reset(read);
+  }
+  sqlite3_finalize(read);
+  if (lostCount > 0)
+    LogError(kTag, "lost " + std::to_string(lostCount) + " setting(s) that no longer read in " + path_ + ": " + lost);
+  LogWarn(kTag, "kept " + std::to_string(salvaged_.size()) + " setting(s) that still read in the damaged database");
 }
 
 Settings::OpenResult Settings::TryOpen(int busyTimeoutMs, std::string& error) {
@@ -116,8 +196,10 @@ Settings::OpenResult Settings::TryOpen(int busyTimeoutMs, std::string& error) {
 
   auto fail = [&](int code) {
     error = Describe(db_, code);
+    const bool corrupt = IsCorruption(code) || (code & 0xff) == SQLITE_ERROR;
+    if (corrupt) SalvageRows();
     CloseDb();
-    return IsCorruption(code) || (code & 0xff) == SQLITE_ERROR ? OpenResult::Corrupt : OpenResult::Transient;
+    return corrupt ? OpenResult::Corrupt : OpenResult::Transient;
   };
 
   // Everything is checked before anything is written, so a file that gets moved aside is moved as found.
@@ -134,6 +216,7 @@ Settings::OpenResult Settings::TryOpen(int busyTimeoutMs, std::string& error) {
     if (rc != SQLITE_ROW) return fail(rc);
     if (verdict != "ok") {
       error = "integrity check: " + verdict;
+      SalvageRows();
       CloseDb();
       return OpenResult::Corrupt;
     }
@@ -151,29 +234,15 @@ Settings::OpenResult Settings::TryOpen(int busyTimeoutMs, std::string& error) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc);
   }
 
-  std::map<std::string, Value, std::less<>> loaded;
+  ValueMap loaded;
   if (hasTable) {
     sqlite3_stmt* select = nullptr;
     rc = sqlite3_prepare_v2(db_, "SELECT key, kind, ivalue, tvalue FROM settings", -1, &select, nullptr);
     if (rc != SQLITE_OK) return fail(rc);  // a table of another shape: treated like a damaged file
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-      std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(select, 0)),
-                      size_t(sqlite3_column_bytes(select, 0)));
+      std::string key;
       Value v;
-      const int kind = sqlite3_column_int(select, 1);
-      if (kind == int(Kind::Int)) {
-        sqlite3_int64 i = sqlite3_column_int64(select, 2);
-        v.kind = Kind::Int;
-        v.ivalue = i < INT_MIN ? INT_MIN : i > INT_MAX ? INT_MAX : int(i);
-      } else if (kind == int(Kind::Text)) {
-        v.kind = Kind::Text;
-        const unsigned char* t = sqlite3_column_text(select, 3);
-        if (t) v.tvalue.assign(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(select, 3)));
-      } else {
-        LogWarn(kTag, "skipping setting \"" + key + "\" of unknown kind " + std::to_string(kind));
-        continue;
-      }
-      loaded.emplace(std::move(key), std::move(v));
+      if (ReadRow(select, key, v)) loaded.emplace(std::move(key), std::move(v));
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) return fail(rc);
@@ -236,6 +305,14 @@ void Settings::CloseDb() {
 
 bool Settings::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+SettingKind Settings::KindOf(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return SettingKind::None;
+  return it->second.kind == Kind::Int ? SettingKind::Int : SettingKind::Text;
+}
+
+std::vector<std::string> Settings::PendingKeys() const { return {dirty_.begin(), dirty_.end()}; }
+
 int Settings::GetInt(std::string_view key, int def) const {
   auto it = values_.find(key);
   return it != values_.end() && it->second.kind == Kind::Int ? it->second.ivalue : def;
@@ -290,9 +367,10 @@ std::vector<std::pair<std::string, std::string>> Settings::All() const {
   return out;
 }
 
-void Settings::Save() { Commit(); }
+void Settings::Save() { Commit(/*force=*/true); }
 
 void Settings::EndFrame() {
+  ++frame_;
   if (!path_.empty() && !db_ && dirty_.empty()) {
     // Nothing to write, but stored values should come back as soon as the database can be reached.
     if (++framesSinceOpenAttempt_ < kReopenEveryFrames) return;
@@ -300,16 +378,16 @@ void Settings::EndFrame() {
     if (OpenOrRecover(0)) LogInfo(kTag, "settings database " + path_ + " is reachable again");
     return;
   }
-  Commit();
+  Commit(/*force=*/false);
 }
 
-int Settings::WriteDirty(std::string& error) {
+int Settings::WriteKeys(const std::vector<std::string>& keys, std::string& error) {
   int rc = StepOnce(begin_);
   if (rc != SQLITE_OK) {
     error = Describe(db_, rc);
     return rc;
   }
-  for (const std::string& key : dirty_) {
+  for (const std::string& key : keys) {
     auto it = values_.find(key);
     sqlite3_stmt* stmt = it == values_.end() ? delete_ : upsert_;
     // Bound without copies: the key and the cached value outlive the statement's step.
@@ -337,39 +415,100 @@ int Settings::WriteDirty(std::string& error) {
   return rc;
 }
 
-void Settings::Commit() {
+void Settings::NoteFailure(const std::string& key, const std::string& error) {
+  Retry& r = retry_[key];
+  ++r.failures;
+  r.dueFrame = frame_ + std::min(kMaxRetryFrames, 1LL << std::min(r.failures - 1, 20));
+  if (r.failures == 1 || r.failures % kLogFailureEvery == 0) {
+    auto it = values_.find(key);
+    const size_t bytes = it == values_.end() ? 0 : it->second.kind == Kind::Text ? it->second.tvalue.size() : sizeof(int);
+    LogError(kTag, "cannot write setting \"" + key + "\" (" + std::to_string(bytes) + " bytes) to " + path_ + " (" +
+                       error + "); keeping it and retrying (attempt " + std::to_string(r.failures) + ")");
+  }
+}
+
+void Settings::Commit(bool force) {
   if (dirty_.empty()) return;
   if (path_.empty()) {  // in-memory store: the cache is the store
     dirty_.clear();
     return;
   }
-  std::string error;
-  int rc = SQLITE_CANTOPEN;
-  if (!db_ && !OpenOrRecover(0)) {
-    error = "database not open";
-  } else {
-    rc = WriteDirty(error);
-    if (IsCorruption(rc)) {
+  // The whole database out of reach (not open, locked by another connection): nothing is tried per key,
+  // everything stays pending, and the log gets one line per outage rather than one per frame.
+  auto unreachable = [&](const std::string& error) {
+    ++failedCommits_;
+    if (failedCommits_ == 1 || failedCommits_ % kLogFailureEvery == 0)
+      LogError(kTag, "cannot write " + std::to_string(dirty_.size()) + " changed settings to " + path_ + " (" + error +
+                         "); keeping them and retrying next frame (attempt " + std::to_string(failedCommits_) + ")");
+  };
+  if (!db_ && !OpenOrRecover(0)) return unreachable("database not open");
+  // Small values first, together; then each bulky text alone. Keys waiting for a retry sit this one out
+  // unless the caller asked to write everything now.
+  std::vector<std::string> small;
+  std::vector<std::string> bulky;
+  for (const std::string& key : dirty_) {
+    auto r = retry_.find(key);
+    if (!force && r != retry_.end() && r->second.dueFrame > frame_) continue;
+    auto it = values_.find(key);
+    const bool isBulky = it != values_.end() && it->second.kind == Kind::Text && it->second.tvalue.size() > kBulkyBytes;
+    (isBulky ? bulky : small).push_back(key);
+  }
+  std::vector<std::vector<std::string>> batches;
+  if (!small.empty()) batches.push_back(std::move(small));
+  for (std::string& key : bulky) batches.push_back({std::move(key)});
+
+  bool checkpointed = false;
+  for (size_t b = 0; b < batches.size(); ++b) {
+    // Moved out: a failed batch appends its keys as batches of one, which may reallocate the list.
+    const std::vector<std::string> keys = std::move(batches[b]);
+    std::string error;
+    int rc = WriteKeys(keys, error);
+    if ((rc & 0xff) == SQLITE_FULL && !checkpointed) {
+      // The journal only grows until a checkpoint lets it start over; on a full disk it cannot grow, so
+      // its pages are copied into the database and the journal's own space is written again from the
+      // start (changed rows are rewritten in place, so the database itself needs no room).
+      checkpointed = true;
+      if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK)
+        rc = WriteKeys(keys, error);
+    }
+    if (IsCorruption(rc) && !recovering_) {
       // Damaged while in use: keep the damaged file for inspection and write the whole cache afresh.
       LogError(kTag, "settings database " + path_ + " damaged while writing (" + error + ")");
       CloseDb();
       MoveAside();
       for (const auto& kv : values_) dirty_.insert(kv.first);
-      rc = SQLITE_CANTOPEN;
-      if (OpenOrRecover(0)) rc = WriteDirty(error);
+      retry_.clear();
+      if (OpenOrRecover(0)) {
+        recovering_ = true;
+        Commit(/*force=*/true);
+        recovering_ = false;
+      }
+      return;
+    }
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return unreachable(error);
+    if (failedCommits_ > 0) {
+      LogInfo(kTag, "settings database " + path_ + " writable again after " + std::to_string(failedCommits_) +
+                        " failed attempts");
+      failedCommits_ = 0;
+    }
+    if (rc == SQLITE_OK) {
+      for (const std::string& key : keys) {
+        dirty_.erase(key);
+        if (auto r = retry_.find(key); r != retry_.end()) {
+          LogInfo(kTag, "setting \"" + key + "\" written to " + path_ + " after " + std::to_string(r->second.failures) +
+                            " failed attempts");
+          retry_.erase(r);
+        }
+      }
+    } else if (keys.size() > 1) {
+      // One value that cannot be written (no room for it, an I/O error) must not hold back the rest:
+      // each is tried on its own.
+      for (const std::string& key : keys) batches.push_back({key});
+    } else {
+      NoteFailure(keys[0], error);
     }
   }
-  if (rc == SQLITE_OK) {
-    if (failedCommits_ > 0)
-      LogInfo(kTag, "settings written to " + path_ + " after " + std::to_string(failedCommits_) + " failed attempts");
-    failedCommits_ = 0;
-    dirty_.clear();
-    return;
-  }
-  ++failedCommits_;
-  if (failedCommits_ == 1 || failedCommits_ % kLogFailureEvery == 0)
-    LogError(kTag, "cannot write " + std::to_string(dirty_.size()) + " changed settings to " + path_ + " (" + error +
-                       "); keeping them and retrying next frame (attempt " + std::to_string(failedCommits_) + ")");
 }
 
 }  // namespace eng

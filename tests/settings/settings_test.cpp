@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "support/disk_quota.h"
 
 namespace fs = std::filesystem;
 
@@ -306,6 +307,128 @@ TEST_F(SettingsTest, UnreachableFolderWorksInMemoryAndWritesOnceItExists) {
   EXPECT_EQ(s->PendingChanges(), 0u);
   s.reset();
   EXPECT_EQ(eng::Settings::Open(path)->GetInt("coins"), 3);
+}
+
+// The text stored under key in the file, read through a connection of its own ("" when absent).
+std::string StoredText(const std::string& path, const char* key) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT tvalue FROM settings WHERE key = ?1", -1, &q, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(q, 1, key, -1, SQLITE_STATIC);
+      if (sqlite3_step(q) == SQLITE_ROW && sqlite3_column_text(q, 0))
+        out = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+    }
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// Text that does not compress away, like the Base64 of a painted image.
+std::string Noise(size_t n, unsigned seed) {
+  std::string s(n, ' ');
+  for (char& c : s) {
+    seed = seed * 1664525u + 1013904223u;
+    c = char('A' + (seed >> 24) % 26);
+  }
+  return s;
+}
+
+TEST_F(SettingsTest, OnAFullDiskTheSmallValuesAreWrittenAndTheBulkyOneWaitsWithoutBlockingThem) {
+  DiskQuota disk(1 << 30);
+  {
+    auto first = eng::Settings::Open(path_);
+    first->SetString("user_data", R"({"money":0})");
+    first->SetInt("Rated", 0);
+  }
+  auto s = eng::Settings::Open(path_);
+  disk.SetLimit(disk.Used() + 40 * 1024);  // room for small rows, not for a 160 KB image
+
+  const std::string image = Noise(160 * 1024, 7);
+  s->SetString("tempTexture1", image);
+  for (int coin = 1; coin <= 100; ++coin) {
+    s->SetString("user_data", "{\"money\":" + std::to_string(10 * coin) + "}");
+    if (coin == 3) s->SetInt("Rated", 1);
+    s->EndFrame();
+    ASSERT_EQ(StoredText(path_, "user_data"), "{\"money\":" + std::to_string(10 * coin) + "}") << "coin " << coin;
+  }
+  EXPECT_EQ(s->PendingKeys(), std::vector<std::string>{"tempTexture1"});
+  EXPECT_EQ(s->GetString("tempTexture1"), image) << "reads see the pending value";
+  EXPECT_EQ(ErrorLinesContaining("\"tempTexture1\""), 1) << "one line, not one per frame";
+  // Tried every frame, the image alone would be refused 100 times or more.
+  EXPECT_LT(disk.Refusals(), 50) << "the image is retried less often while it keeps failing, not every frame";
+
+  // Room again: the image goes in within a couple of seconds of frames, everything survives a restart.
+  disk.SetLimit(1 << 30);
+  for (int frame = 0; frame < 130 && s->PendingChanges() > 0; ++frame) s->EndFrame();
+  EXPECT_EQ(s->PendingChanges(), 0u);
+  s.reset();
+  auto reopened = eng::Settings::Open(path_);
+  EXPECT_EQ(reopened->GetString("user_data"), R"({"money":1000})");
+  EXPECT_EQ(reopened->GetInt("Rated"), 1);
+  EXPECT_EQ(reopened->GetString("tempTexture1"), image);
+}
+
+TEST_F(SettingsTest, ADiskWithNoRoomAtAllKeepsEveryChangePendingAndSaysWhichAtShutdown) {
+  DiskQuota disk(1 << 30);
+  auto s = eng::Settings::Open(path_);
+  s->SetInt("Rated", 0);
+  s->EndFrame();
+  disk.SetLimit(disk.Used());
+  s->SetString("user_data", R"({"money":10})");
+  s->SetString("tempTexture", Noise(50 * 1024, 3));
+  for (int frame = 0; frame < 10; ++frame) s->EndFrame();
+  s->Save();
+  EXPECT_EQ(s->PendingKeys(), (std::vector<std::string>{"tempTexture", "user_data"}));
+  s.reset();
+  EXPECT_EQ(ErrorLinesContaining("could not be written"), 1);
+}
+
+// Writes a store with small rows and one bulky value, closes it, then overwrites one page in the middle
+// of the bulky value's overflow chain, as a failing sector would.
+void MakeStoreWithADamagedBulkyValue(const std::string& path) {
+  {
+    auto s = eng::Settings::Open(path);
+    s->SetString("user_data", R"({"money":500,"ownedStickers":[1,2]})");
+    s->SetInt("Rated", 1);
+    s->SetInt("AcceptedTerms", 1);
+    s->SetString("LogEvent", "D1");
+    s->EndFrame();
+    s->SetString("tempTexture1", Noise(120 * 1024, 11));  // its overflow pages come last in the file
+    s->EndFrame();
+  }
+  const auto size = fs::file_size(path);
+  ASSERT_GT(size, 100u * 1024);
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(std::streamoff((size / 4096 - 8) * 4096));
+  const std::string garbage(4096, '\xff');
+  f.write(garbage.data(), std::streamsize(garbage.size()));
+}
+
+TEST_F(SettingsTest, ADamagedStoreKeepsEveryRowThatStillReadsAndNamesTheLostOnes) {
+  MakeStoreWithADamagedBulkyValue(path_);
+  {
+    auto s = eng::Settings::Open(path_);
+    EXPECT_TRUE(s->Persistent());
+    EXPECT_EQ(s->GetString("user_data"), R"({"money":500,"ownedStickers":[1,2]})");
+    EXPECT_EQ(s->GetInt("Rated"), 1);
+    EXPECT_EQ(s->GetInt("AcceptedTerms"), 1);
+    EXPECT_EQ(s->GetString("LogEvent"), "D1");
+    EXPECT_FALSE(s->HasKey("tempTexture1"));
+    EXPECT_EQ(s->PendingChanges(), 0u) << "the kept rows are written to the fresh store at once";
+  }
+  EXPECT_GE(ErrorLinesContaining("moving it aside"), 1);
+  EXPECT_EQ(ErrorLinesContaining("lost 1 setting(s)"), 1);
+  EXPECT_EQ(ErrorLinesContaining("\"tempTexture1\""), 1);
+  EXPECT_EQ(FilesStartingWith("settings.db.corrupt-").size(), 1u);
+  // The fresh store is sound and holds the kept rows.
+  logs_.clear();
+  auto s = eng::Settings::Open(path_);
+  EXPECT_EQ(s->GetInt("Rated"), 1);
+  EXPECT_EQ(s->GetString("user_data"), R"({"money":500,"ownedStickers":[1,2]})");
+  EXPECT_TRUE(logs_.empty()) << logs_.front();
 }
 
 }  // namespace
