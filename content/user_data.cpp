@@ -48,6 +48,11 @@ std::string WriteUserData(const UserData& data) {
 
 UserDataReadResult ReadUserData(std::string_view text) {
   UserDataReadResult result;
+  if (text.size() > kMaxUserDataBytes) {
+    result.error = std::to_string(text.size()) + " bytes long, more than the " + std::to_string(kMaxUserDataBytes) +
+                   " a record may have";
+    return result;
+  }
   Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (j.is_discarded()) {
     result.error = "not valid JSON";

@@ -19,6 +19,10 @@ struct UserData {
   bool operator==(const UserData&) const = default;
 };
 
+// Longest stored record ReadUserData accepts. The record is rewritten at every coin, so a text far past
+// what the game ever writes (seven short index lists) would make each payment a long frame.
+inline constexpr size_t kMaxUserDataBytes = 64 * 1024;
+
 // Outcome of ReadUserData: data is the parsed record when ok, else a fresh record and error says why.
 struct UserDataReadResult {
   bool ok = false;
@@ -30,5 +34,6 @@ struct UserDataReadResult {
 std::string WriteUserData(const UserData& data);
 
 // Parses a stored record. Keys the record does not have are ignored; a missing key keeps its fresh
-// value. Text that is not a JSON object, or a field of the wrong type or out of 32-bit range, fails.
+// value. Text that is not a JSON object, a field of the wrong type or out of 32-bit range, or a text
+// longer than kMaxUserDataBytes, fails.
 UserDataReadResult ReadUserData(std::string_view text);

@@ -25,16 +25,28 @@ void UserManager::OnDestroy() {
 
 void UserManager::Load() {
   ENG_ASSERT(settings != nullptr, "UserManager::Load needs UserManager::settings");
-  if (settings->HasKey(kKey)) {
-    const std::string text = settings->GetString(kKey);
-    UserDataReadResult read = ReadUserData(text);
-    if (read.ok) {
-      data = std::move(read.data);
-    } else {
-      // The next save overwrites the stored text; keep a copy so a damaged record can still be recovered.
-      eng::LogError(kTag, "stored player record is unreadable (" + read.error + "); using a fresh record, the text is kept under \"" +
-                         kUnreadableKey + "\"");
-      settings->SetString(kUnreadableKey, text);
+  // The next save overwrites the stored value; a copy of an unusable one is kept, as it was, so a damaged
+  // record can still be recovered by hand.
+  auto keepAside = [&](const std::string& why) {
+    eng::LogError(kTag, "stored player record is unusable (" + why + "); using a fresh record, the stored value is kept under \"" +
+                            kUnreadableKey + "\"");
+  };
+  switch (settings->KindOf(kKey)) {
+    case eng::SettingKind::None: break;
+    case eng::SettingKind::Int:
+      keepAside("an integer, not a text");
+      settings->SetInt(kUnreadableKey, settings->GetInt(kKey));
+      break;
+    case eng::SettingKind::Text: {
+      std::string text = settings->GetString(kKey);
+      UserDataReadResult read = ReadUserData(text);
+      if (read.ok) {
+        data = std::move(read.data);
+      } else {
+        keepAside(read.error);
+        settings->SetString(kUnreadableKey, text);
+      }
+      break;
     }
   }
   ShowBalance();

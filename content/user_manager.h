@@ -18,7 +18,8 @@ class UserManager : public eng::Component {
 
   // Settings key of the stored record.
   static constexpr const char* kKey = "user_data";
-  // Where a stored record that cannot be read is copied before the next save replaces it.
+  // Where a stored record that cannot be used (unreadable, of the wrong kind, too long) is copied, as it
+  // was, before the next save replaces it.
   static constexpr const char* kUnreadableKey = "user_data_unreadable";
 
   // The record in use; a fresh record until a stored one is loaded.

@@ -112,6 +112,37 @@ TEST_F(UserManagerTest, UnreadableStoredRecordLeavesAFreshRecordAndKeepsACopy) {
   }
 }
 
+TEST_F(UserManagerTest, AStoredRecordOfAnotherKindOrPastTheSizeLimitIsKeptAsItWas) {
+  // A well-formed record far longer than any the game writes: refused at load instead of rewritten at
+  // every coin.
+  std::string huge = R"({"money":70,"ownedStickers":[)";
+  while (huge.size() < 2 * kMaxUserDataBytes) huge += "1,";
+  huge += "1]}";
+  {
+    auto settings = eng::Settings::InMemory();
+    settings->SetInt("user_data", 500);
+    ManagerScene s(*settings);
+    EXPECT_EQ(s.manager->data, UserData{});
+    EXPECT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(settings->KindOf("user_data_unreadable"), eng::SettingKind::Int);
+    EXPECT_EQ(settings->GetInt("user_data_unreadable"), 500);
+    s.manager->AddCoins(10);
+    EXPECT_EQ(ReadUserData(settings->GetString("user_data")).data.money, 10);
+  }
+  errors_.clear();
+  {
+    auto settings = eng::Settings::InMemory();
+    settings->SetString("user_data", huge);
+    ManagerScene s(*settings);
+    EXPECT_EQ(s.manager->data, UserData{});
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_NE(errors_[0].find("bytes long"), std::string::npos) << errors_[0];
+    EXPECT_EQ(settings->GetString("user_data_unreadable"), huge);
+    s.manager->AddCoins(10);
+    EXPECT_LT(settings->GetString("user_data").size(), 200u);
+  }
+}
+
 TEST_F(UserManagerTest, InstanceIsClearedWhenTheManagerIsDestroyed) {
   auto settings = eng::Settings::InMemory();
   ManagerScene s(*settings);
