@@ -13,6 +13,9 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/paint/paint_store.h"
+#include "engine/paint/paint_world.h"
+#include "engine/platform/settings.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
@@ -179,6 +182,16 @@ Json AutoPlayer::Run() {
   summary["gameSeconds"] = game_.scene().time().time;
   summary["customers"] = customers;
   if (!desc_.shotsDir.empty()) summary["shots"] = shots_;
+  // A run has only succeeded if what it earned is stored: images still being encoded land in the store,
+  // everything is written now, and whatever could not be written is reported.
+  if (game_.paint().store()) game_.paint().store()->FinishAll();
+  game_.settings().Save();
+  const std::vector<std::string> unsaved = game_.settings().PendingKeys();
+  if (!unsaved.empty()) {
+    summary["ok"] = false;
+    summary["unsaved"] = unsaved;
+    eng::LogError("autoplay", std::to_string(unsaved.size()) + " changed settings could not be written");
+  }
   return summary;
 }
 
@@ -379,7 +392,8 @@ int RunAutoplay(const Options& given) {
   AutoPlayer player(game, {.customers = *options.autoplay, .shotsDir = options.shotsDir});
   const Json summary = player.Run();
   std::cout << summary.dump(2) << std::endl;
-  return summary["ok"] == true ? 0 : 1;
+  if (summary["ok"] == true) return 0;
+  return summary.contains("stuck") ? 1 : 3;
 }
 
 }  // namespace app

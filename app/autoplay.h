@@ -30,8 +30,10 @@ class AutoPlayer {
   // `game` must outlive the player; its scene is stepped on its fixed frame time.
   AutoPlayer(GameApp& game, AutoplayDesc desc);
 
-  // Serves the customers and returns the summary. Never hangs: a stage that does not progress within
-  // the time-out ends the run with "ok": false and the stage and step it was stuck in.
+  // Serves the customers, writes the stored settings and returns the summary. Never hangs: a stage that
+  // does not progress within the time-out ends the run with "ok": false and the stage and step it was
+  // stuck in. Settings that could not be written (a full disk) make it "ok": false with their keys
+  // under "unsaved".
   nlohmann::ordered_json Run();
 
  private:
@@ -72,7 +74,8 @@ class AutoPlayer {
 
 // `workshop --autoplay N`: makes the game (headless, or offscreen when screenshots are asked for and no
 // display was chosen), runs the player and prints the summary on standard output. Exit code 0 when
-// every customer was served, 1 when a stage got stuck, 2 when the run could not start.
+// every customer was served and everything is stored, 1 when a stage got stuck, 2 when the run could not
+// start, 3 when settings the run changed could not be written.
 int RunAutoplay(const Options& options);
 
 }  // namespace app

@@ -79,8 +79,12 @@ std::unique_ptr<Settings> Settings::InMemory() { return std::unique_ptr<Settings
 
 Settings::~Settings() {
   Commit(/*force=*/true);
-  if (!dirty_.empty())
-    LogError(kTag, std::to_string(dirty_.size()) + " changed settings could not be written to " + path_ + " at shutdown");
+  if (!dirty_.empty()) {
+    std::string keys;
+    for (const std::string& k : dirty_) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
+    LogError(kTag, std::to_string(dirty_.size()) + " changed settings could not be written to " + path_ +
+                       " at shutdown: " + keys);
+  }
   CloseDb();
 }
 
@@ -261,6 +265,9 @@ Settings::OpenResult Settings::TryOpen(int busyTimeoutMs, std::string& error) {
                       "ivalue INTEGER, tvalue TEXT)",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    // The new table's pages move from the journal into the database now, while there is room: on a disk
+    // that fills up later, a checkpoint then only rewrites pages in place (see Commit).
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   }
 
   const char* sql[] = {"BEGIN IMMEDIATE", "COMMIT", "ROLLBACK",
