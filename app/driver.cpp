@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/event_pump.h"
 #include "content/user_manager.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -20,10 +21,6 @@ namespace app {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Screen coordinates further out than this are a broken caller, not a drag past the window's edge; the
-// bound also keeps every accepted value a finite float.
-constexpr double kMaxCoordinate = 1e6;
 
 // A command the driver refuses: thrown by the argument readers, answered as "ok": false.
 struct Refusal {
@@ -86,7 +83,10 @@ double Number(const Json& cmd, const char* key, double lo, double hi) {
   return v;
 }
 
-float Coordinate(const Json& cmd, const char* key) { return float(Number(cmd, key, -kMaxCoordinate, kMaxCoordinate)); }
+// A screen coordinate, within the bounds the window's events are held to as well.
+float Coordinate(const Json& cmd, const char* key) {
+  return float(Number(cmd, key, -kMaxScreenCoordinate, kMaxScreenCoordinate));
+}
 
 eng::GameObject& Object(eng::Scene& scene, const Json& cmd) {
   const std::string path = Text(cmd, "path");

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <string>
+
+#include "engine/core/log.h"
 #include "engine/input/input.h"
 
 namespace app {
@@ -23,6 +27,14 @@ Scale ScaleOf(SDL_Window* w) {
   return s;
 }
 
+// Logs a dropped event: the first, then one line per thousand, so a broken device cannot flood the log.
+void Dropped(const char* what, float x, float y) {
+  static long count = 0;
+  if (count++ % 1000 == 0)
+    eng::LogWarn("input", std::string("dropped ") + what + " event at an unusable position (" + std::to_string(x) + ", " +
+                              std::to_string(y) + "); " + std::to_string(count) + " so far");
+}
+
 // SDL names keys "Space", "N", "Return", "Escape", "Backspace", ... — the names the game reads.
 const char* KeyName(SDL_Keycode key) { return SDL_GetKeyName(key); }
 
@@ -39,15 +51,24 @@ PumpResult PumpEvents(SDL_Window* window, eng::Input& input) {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) r.resized = true;
         break;
-      case SDL_MOUSEMOTION:
+      case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touches arrive as finger events
-        input.FeedPointerMove(float(e.motion.x) * s.sx, flipY(float(e.motion.y) * s.sy));
+        const float x = float(e.motion.x) * s.sx, y = flipY(float(e.motion.y) * s.sy);
+        if (!IsUsableScreenPoint(x, y)) {
+          Dropped("mouse motion", x, y);
+          break;
+        }
+        input.FeedPointerMove(x, y);
         break;
+      }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
         const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-        input.FeedPointerMove(float(e.button.x) * s.sx, flipY(float(e.button.y) * s.sy));
+        const float x = float(e.button.x) * s.sx, y = flipY(float(e.button.y) * s.sy);
+        // A button still goes up or down where the pointer was; only the move is dropped.
+        if (IsUsableScreenPoint(x, y)) input.FeedPointerMove(x, y);
+        else Dropped("mouse button position", x, y);
         input.FeedMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
@@ -60,12 +81,22 @@ PumpResult PumpEvents(SDL_Window* window, eng::Input& input) {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        const float x = e.tfinger.x * float(s.drawW);
-        const float y = flipY(e.tfinger.y * float(s.drawH));
+        float x = e.tfinger.x * float(s.drawW);
+        float y = flipY(e.tfinger.y * float(s.drawH));
+        const int id = int(e.tfinger.fingerId);
         const auto action = e.type == SDL_FINGERDOWN ? eng::Input::TouchAction::Down
                             : e.type == SDL_FINGERUP ? eng::Input::TouchAction::Up
                                                      : eng::Input::TouchAction::Move;
-        input.FeedTouch(int(e.tfinger.fingerId), action, x, y);
+        if (!IsUsableScreenPoint(x, y)) {
+          Dropped("finger", x, y);
+          // A lifted finger must still come up, or it would stay down for good: at its last position.
+          const auto& touches = input.touches();
+          auto it = std::find_if(touches.begin(), touches.end(), [&](const eng::Touch& t) { return t.id == id; });
+          if (action != eng::Input::TouchAction::Up || it == touches.end()) break;
+          x = it->position.x;
+          y = it->position.y;
+        }
+        input.FeedTouch(id, action, x, y);
         break;
       }
       case SDL_KEYDOWN:

@@ -1,6 +1,7 @@
 #include "stages/clean/raycast_normal.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -80,11 +81,12 @@ void RaycastNormal::OnUpdate() {
   const bool landed = in.GetMouseButtonDown(0);
   const float dy = landed ? 0.0f : in.GetAxis("Mouse Y") * sensitivity;
   const float dx = landed ? 0.0f : in.GetAxis("Mouse X") * sensitivity;
-  if (raycastPoint) raycastPoint->SetAnchoredPosition(raycastPoint->anchoredPosition() + glm::vec2(dx, dy));
+  if (raycastPoint && std::isfinite(dx) && std::isfinite(dy))
+    raycastPoint->SetAnchoredPosition(raycastPoint->anchoredPosition() + glm::vec2(dx, dy));
   // The axes cross: vertical finger movement moves the aim along local x, horizontal along local -z,
   // which is how the shell lies for the camera looking along +x.
   const glm::vec3 lp = sphere->localPosition();
-  sphere->SetLocalPosition({lp.x + dy * dt, lp.y, lp.z - dx * dt});
+  sphere->SetLocalPosition(game::KeepFinite({lp.x + dy * dt, lp.y, lp.z - dx * dt}, lp));
   Clamp();
 
   hit_ = eng::Physics::Raycast(scene(), sphere->position(), sphere->forward(), eng::kInfiniteRay, ~toIgnore);

@@ -158,3 +158,25 @@ TEST_F(ScrapingToolTest, DisableFalsePutsTheToolAwayHalfASecondLaterAndDisableTr
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScrapingToolTest, APointerPositionThatIsNotANumberLeavesTheAimWhereItWasAndScrapingGoesOn) {
+  EnterClean(Controller::XBox);
+  PlaceFinger();
+  Drag(0, 6, 6);
+  const glm::vec3 before = tool().sphere->localPosition();
+  // Past the driver's and the window's checks, straight into the input: the aim must not take it.
+  scene().input().FeedPointerMove(std::nanf(""), std::nanf(""));
+  Step(1);
+  Drag(0, 0, 1);  // back to a real position: this frame's movement is not a number either
+  const glm::vec3 held = tool().sphere->localPosition();
+  EXPECT_TRUE(std::isfinite(held.x) && std::isfinite(held.y) && std::isfinite(held.z));
+  EXPECT_EQ(held, before);
+  Drag(0, 6, 6);
+  EXPECT_GT(tool().sphere->localPosition().x, held.x) << "the aim follows the finger again";
+  const glm::vec2 marker = tool().raycastPoint->anchoredPosition();
+  EXPECT_TRUE(std::isfinite(marker.x) && std::isfinite(marker.y));
+}
+
+}  // namespace
