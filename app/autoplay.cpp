@@ -38,7 +38,8 @@ const Decoration kDecorations[] = {{2, "Colour dip", "colour dip", "colour_dip"}
                                    {3, "Pattern dip", "pattern dip", "pattern_dip"},
                                    {4, "Spray", "spray", "spray"},
                                    {5, "Stickers", "stickers", "stickers"}};
-const char* kStageNames[] = {"0 Character", "1 Clean", "2 Colour Dip", "3 Texture Dip", "4 Spray", "5 Stickers", "6 Buttons"};
+const char* kStageNames[] = {"0 Character", "1 Clean",    "2 Colour Dip", "3 Texture Dip",
+                             "4 Spray",     "5 Stickers", "6 Buttons"};
 
 // Waits longer than this (game time) sleep a little per frame: content is decoded on a worker thread
 // in real time, which a fixed-step loop would otherwise outrun.
@@ -65,7 +66,8 @@ void AutoPlayer::Step() {
   if (stage_ >= 0) {
     if (size_t(stage_) >= stageSeconds_.size()) stageSeconds_.resize(size_t(stage_) + 1, 0.0);
     stageSeconds_[size_t(stage_)] += t - stageSince_;
-    customer_["seconds"][std::to_string(stage_)] = customer_["seconds"].value(std::to_string(stage_), 0.0) + (t - stageSince_);
+    customer_["seconds"][std::to_string(stage_)] =
+        customer_["seconds"].value(std::to_string(stage_), 0.0) + (t - stageSince_);
   }
   stage_ = now;
   stageSince_ = t;
@@ -355,7 +357,8 @@ void AutoPlayer::Buttons(int n) {
   Seconds(3.0);  // the couch shot
   Shot(tag + "couch");
   WaitFor("the delivery to end in stage 0", [&] { return StageIndex() == 0; });
-  WaitFor("the coins to land", [&] { return UserManager::instance && UserManager::instance->data.money >= before + expected; });
+  WaitFor("the coins to land",
+          [&] { return UserManager::instance && UserManager::instance->data.money >= before + expected; });
   customer_["coins"] = UserManager::instance->data.money - before;
 }
 

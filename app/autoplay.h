@@ -21,8 +21,8 @@ class GameApp;
 
 struct AutoplayDesc {
   int customers = 1;
-  std::string shotsDir;           // empty: no screenshots; needs a renderer with a GPU otherwise
-  double stageTimeout = 120.0;    // game seconds a stage may go without progress before the run gives up
+  std::string shotsDir;         // empty: no screenshots; needs a renderer with a GPU otherwise
+  double stageTimeout = 120.0;  // game seconds a stage may go without progress before the run gives up
 };
 
 class AutoPlayer {
@@ -68,7 +68,7 @@ class AutoPlayer {
   std::vector<double> stageSeconds_;
   nlohmann::ordered_json customer_;  // the record of the customer being served
   std::vector<std::string> shots_;
-  std::string tag_;                  // screenshot prefix of the customer being served
+  std::string tag_;                   // screenshot prefix of the customer being served
   glm::vec2 finger_{640.0f, 360.0f};  // where the pointer is held while scraping
 };
 

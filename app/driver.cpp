@@ -153,10 +153,13 @@ struct DriverCommands {
   static constexpr StateField kStateFields[] = {
       {"gameState", [](Driver&) { return Json(game::GameStateName(game::GameManager::gameState)); }},
       {"stage",
-       [](Driver&) { return Json(game::GameManager::instance ? game::GameManager::instance->currentStageIndex() : -1); }},
+       [](Driver&) {
+         return Json(game::GameManager::instance ? game::GameManager::instance->currentStageIndex() : -1);
+       }},
       {"controller",
        [](Driver&) {
-         return Json(game::GameManager::instance ? game::ControllerName(game::GameManager::instance->controller) : "none");
+         return Json(game::GameManager::instance ? game::ControllerName(game::GameManager::instance->controller)
+                                                 : "none");
        }},
       {"coins", [](Driver&) { return Json(UserManager::instance ? UserManager::instance->data.money : 0); }},
       {"screens",
@@ -256,10 +259,14 @@ struct DriverCommands {
     const float x = Coordinate(cmd, "x"), y = Coordinate(cmd, "y");
     const int id = int(Whole(cmd, "id", 0, INT32_MAX));
     eng::Input::TouchAction a;
-    if (action == "down") a = eng::Input::TouchAction::Down;
-    else if (action == "move") a = eng::Input::TouchAction::Move;
-    else if (action == "up") a = eng::Input::TouchAction::Up;
-    else throw Refusal{"'action' must be down, move or up"};
+    if (action == "down")
+      a = eng::Input::TouchAction::Down;
+    else if (action == "move")
+      a = eng::Input::TouchAction::Move;
+    else if (action == "up")
+      a = eng::Input::TouchAction::Up;
+    else
+      throw Refusal{"'action' must be down, move or up"};
     d.scene_.input().FeedTouch(id, a, x, y);
   }
 

@@ -31,8 +31,8 @@ Scale ScaleOf(SDL_Window* w) {
 void Dropped(const char* what, float x, float y) {
   static long count = 0;
   if (count++ % 1000 == 0)
-    eng::LogWarn("input", std::string("dropped ") + what + " event at an unusable position (" + std::to_string(x) + ", " +
-                              std::to_string(y) + "); " + std::to_string(count) + " so far");
+    eng::LogWarn("input", std::string("dropped ") + what + " event at an unusable position (" + std::to_string(x) +
+                              ", " + std::to_string(y) + "); " + std::to_string(count) + " so far");
 }
 
 // SDL names keys "Space", "N", "Return", "Escape", "Backspace", ... — the names the game reads.
@@ -67,8 +67,10 @@ PumpResult PumpEvents(SDL_Window* window, eng::Input& input) {
         const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
         const float x = float(e.button.x) * s.sx, y = flipY(float(e.button.y) * s.sy);
         // A button still goes up or down where the pointer was; only the move is dropped.
-        if (IsUsableScreenPoint(x, y)) input.FeedPointerMove(x, y);
-        else Dropped("mouse button position", x, y);
+        if (IsUsableScreenPoint(x, y))
+          input.FeedPointerMove(x, y);
+        else
+          Dropped("mouse button position", x, y);
         input.FeedMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }

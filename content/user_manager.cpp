@@ -28,8 +28,8 @@ void UserManager::Load() {
   // The next save overwrites the stored value; a copy of an unusable one is kept, as it was, so a damaged
   // record can still be recovered by hand.
   auto keepAside = [&](const std::string& why) {
-    eng::LogError(kTag, "stored player record is unusable (" + why + "); using a fresh record, the stored value is kept under \"" +
-                            kUnreadableKey + "\"");
+    eng::LogError(kTag, "stored player record is unusable (" + why +
+                            "); using a fresh record, the stored value is kept under \"" + kUnreadableKey + "\"");
   };
   switch (settings->KindOf(kKey)) {
     case eng::SettingKind::None: break;

@@ -290,7 +290,8 @@ void Settings::MoveAside() {
   const std::string stamp = Timestamp();
   std::string target = path_ + ".corrupt-" + stamp;
   std::error_code ec;
-  for (int n = 1; std::filesystem::exists(target, ec); ++n) target = path_ + ".corrupt-" + stamp + "-" + std::to_string(n);
+  for (int n = 1; std::filesystem::exists(target, ec); ++n)
+    target = path_ + ".corrupt-" + stamp + "-" + std::to_string(n);
   // The journal files belong to the damaged database and must not be replayed into the fresh one.
   for (const char* suffix : {"", "-wal", "-shm"}) {
     const std::string from = path_ + suffix;
@@ -369,8 +370,7 @@ void Settings::DeleteKey(std::string_view key) {
 std::vector<std::pair<std::string, std::string>> Settings::All() const {
   std::vector<std::pair<std::string, std::string>> out;
   out.reserve(values_.size());
-  for (const auto& [key, v] : values_)
-    out.emplace_back(key, v.kind == Kind::Int ? std::to_string(v.ivalue) : v.tvalue);
+  for (const auto& [key, v] : values_) out.emplace_back(key, v.kind == Kind::Int ? std::to_string(v.ivalue) : v.tvalue);
   return out;
 }
 
@@ -428,7 +428,9 @@ void Settings::NoteFailure(const std::string& key, const std::string& error) {
   r.dueFrame = frame_ + std::min(kMaxRetryFrames, 1LL << std::min(r.failures - 1, 20));
   if (r.failures == 1 || r.failures % kLogFailureEvery == 0) {
     auto it = values_.find(key);
-    const size_t bytes = it == values_.end() ? 0 : it->second.kind == Kind::Text ? it->second.tvalue.size() : sizeof(int);
+    const size_t bytes = it == values_.end()             ? 0
+                         : it->second.kind == Kind::Text ? it->second.tvalue.size()
+                                                         : sizeof(int);
     LogError(kTag, "cannot write setting \"" + key + "\" (" + std::to_string(bytes) + " bytes) to " + path_ + " (" +
                        error + "); keeping it and retrying (attempt " + std::to_string(r.failures) + ")");
   }

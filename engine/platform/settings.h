@@ -111,14 +111,14 @@ class Settings {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   ValueMap values_;
-  ValueMap salvaged_;                          // rows read out of a damaged file, until it is replaced
-  std::set<std::string, std::less<>> dirty_;  // keys changed or deleted since the last commit
+  ValueMap salvaged_;                                // rows read out of a damaged file, until it is replaced
+  std::set<std::string, std::less<>> dirty_;         // keys changed or deleted since the last commit
   std::map<std::string, Retry, std::less<>> retry_;  // pending keys whose last write failed
-  long long frame_ = 0;                        // EndFrame calls, the clock of the retries
-  int failedCommits_ = 0;                      // consecutive failures, to keep the log readable
-  int framesSinceOpenAttempt_ = 0;             // while not persistent: paces the reopen attempts
-  bool openFailureLogged_ = false;             // one log line per outage, not one per attempt
-  bool recovering_ = false;                    // writing a fresh file after damage found while writing
+  long long frame_ = 0;                              // EndFrame calls, the clock of the retries
+  int failedCommits_ = 0;                            // consecutive failures, to keep the log readable
+  int framesSinceOpenAttempt_ = 0;                   // while not persistent: paces the reopen attempts
+  bool openFailureLogged_ = false;                   // one log line per outage, not one per attempt
+  bool recovering_ = false;                          // writing a fresh file after damage found while writing
 };
 
 }  // namespace eng

@@ -6,7 +6,6 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "game/corner_clamp.h"
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -18,6 +17,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/rect_transform.h"
+#include "game/corner_clamp.h"
 
 namespace stages {
 namespace {

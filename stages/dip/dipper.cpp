@@ -152,7 +152,7 @@ void Dipper::UpdateStirring() {
     glm::vec3 p = stirrer->localPosition();
     p.x += in.GetAxis("Mouse X") * sensitivity;
     p.z += in.GetAxis("Mouse Y") * sensitivity;
-    stirrer->SetLocalPosition(game::KeepFinite(p, stirrer->localPosition()));
+    stirrer->SetLocalPosition(p);
     Clamp();
   } else if (in.GetMouseButtonUp(0)) {
     scene().tweens().MoveLocalAxis(this, *stirrer, 1, kStirrerUp, kStirrerMoveTime);

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "stages/clean/clean_stage.h"
-#include "support/headless_game.h"
 #include "content/user_manager.h"
 #include "engine/core/scene.h"
+#include "engine/input/input.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
-#include "engine/input/input.h"
+#include "stages/clean/clean_stage.h"
+#include "support/headless_game.h"
 
 #include <cmath>
 
@@ -68,7 +68,7 @@ TEST_F(DriverTest, BadCommandsAnswerWithAnErrorAndTheDriverGoesOn) {
 
 TEST_F(DriverTest, NumbersThatDoNotFitAreRefusedNotWrappedOrCoerced) {
   const std::string hostile[] = {
-      R"({"cmd":"pointer","action":"move","x":1e39,"y":2})",       // finite as a double, infinite as a float
+      R"({"cmd":"pointer","action":"move","x":1e39,"y":2})",  // finite as a double, infinite as a float
       R"({"cmd":"pointer","action":"down","x":1,"y":-1e300})",
       R"({"cmd":"touch","id":1099511627776,"action":"down","x":1,"y":2})",  // 2^40
       R"({"cmd":"touch","id":-1,"action":"down","x":1,"y":2})",

@@ -244,7 +244,7 @@ TEST_F(SettingsTest, LockedDatabaseKeepsChangesAndRetriesEachFrame) {
     s->SetString("user_data", "{}");
     for (int frame = 0; frame < 5; ++frame) s->EndFrame();
     EXPECT_EQ(s->PendingChanges(), 2u);
-    EXPECT_EQ(s->GetInt("coins"), 10);  // reads see the pending value
+    EXPECT_EQ(s->GetInt("coins"), 10);                                // reads see the pending value
     EXPECT_EQ(ErrorLinesContaining("keeping them and retrying"), 1);  // one line, not one per frame
     ASSERT_EQ(other.Exec("ROLLBACK"), SQLITE_OK);
   }
@@ -268,8 +268,7 @@ TEST_F(SettingsTest, DatabaseLockedAtStartIsReadOnceReachableAndMemoryChangesWin
   {
     OtherConnection other(path_);
     // Exclusive locking keeps every other connection out, readers included.
-    ASSERT_EQ(other.Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE settings SET ivalue=1;"),
-              SQLITE_OK);
+    ASSERT_EQ(other.Exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE settings SET ivalue=1;"), SQLITE_OK);
     s = eng::Settings::Open(path_);
     EXPECT_FALSE(s->Persistent());
     s->SetInt("overwritten", 2);

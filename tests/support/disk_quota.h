@@ -130,8 +130,7 @@ class DiskQuota {
   static int FileControl(sqlite3_file* file, int op, void* arg) {
     // Growing a file ahead of its writes (chunk size, WAL pre-allocation) must stay within the quota.
     File* f = F(file);
-    if (op == SQLITE_FCNTL_SIZE_HINT && !self()->Grow(*f->name, *static_cast<sqlite3_int64*>(arg)))
-      return SQLITE_FULL;
+    if (op == SQLITE_FCNTL_SIZE_HINT && !self()->Grow(*f->name, *static_cast<sqlite3_int64*>(arg))) return SQLITE_FULL;
     return f->real->pMethods->xFileControl(f->real, op, arg);
   }
 
