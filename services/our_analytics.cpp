@@ -1,6 +1,8 @@
 #include "services/our_analytics.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -18,6 +20,17 @@ bool IsHeaderSafeWord(const std::string& word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
   });
+}
+// Only an address that names http or https is posted to: without a scheme the web library would guess
+// plain http, and any other scheme is not a telemetry endpoint.
+bool HasWebScheme(const std::string& link) {
+  auto starts = [&](std::string_view scheme) {
+    if (link.size() < scheme.size()) return false;
+    for (size_t i = 0; i < scheme.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(link[i])) != scheme[i]) return false;
+    return true;
+  };
+  return starts("http://") || starts("https://");
 }
 }  // namespace
 
@@ -52,10 +65,12 @@ bool OurAnalytics::ReadyToSend() {
   std::string problem;
   if (link.empty())
     problem = "no telemetry address configured";
+  else if (!HasWebScheme(link))
+    problem = "telemetry address must start with http:// or https://";
   else if (!eng::IsValidAesKeyLength(encryptionKey.size()))
     // Length only: the key itself stays out of the log.
-    problem = "telemetry key must be 16, 24 or 32 bytes of UTF-8, configured key has " +
-              std::to_string(encryptionKey.size());
+    problem =
+        "telemetry key must be 16, 24 or 32 bytes of UTF-8, configured key has " + std::to_string(encryptionKey.size());
   else if (!IsHeaderSafeWord(clientTag))
     problem = "client tag must be one upper-case word (A-Z, 0-9, _)";
   if (problem.empty()) return true;

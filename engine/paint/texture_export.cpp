@@ -1,11 +1,11 @@
 #include "engine/paint/texture_export.h"
 
-#include <cstdio>
 #include <memory>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/paint/paintable_texture.h"
+#include "engine/platform/file_io.h"
 #include "engine/platform/png_codec.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
@@ -23,7 +23,9 @@ std::string WriteSlotTexturePng(Scene& scene, std::string_view objectPath, int s
     return std::string("'") + std::string(objectPath) + std::string("' has no material slot ") + std::to_string(slot);
   }
   const std::shared_ptr<Texture>& texture = renderer->sharedMaterial(size_t(slot)).GetTexture(prop);
-  if (!texture) return std::string("slot ") + std::to_string(slot) + std::string(" of '") + std::string(objectPath) + std::string("' has no texture '") + prop + "'";
+  if (!texture)
+    return std::string("slot ") + std::to_string(slot) + std::string(" of '") + std::string(objectPath) +
+           std::string("' has no texture '") + prop + "'";
   Image image;
   std::vector<PaintableTexture*> paintables;
   object->GetComponentsInChildren(paintables);
@@ -32,15 +34,9 @@ std::string WriteSlotTexturePng(Scene& scene, std::string_view objectPath, int s
   }
   const PngEncodeResult png = EncodePng(image.Empty() ? *texture->cpu() : image);
   if (!png.ok) return std::string("cannot encode the texture as PNG: ") + png.error;
-  std::FILE* f = std::fopen(outPath.c_str(), "wb");
-  if (!f) return std::string("cannot open '") + outPath + "' for writing";
-  const size_t written = std::fwrite(png.bytes.data(), 1, png.bytes.size(), f);
-  const bool closed = std::fclose(f) == 0;
-  if (written != png.bytes.size() || !closed) {
-    std::remove(outPath.c_str());
-    return std::string("cannot write '") + outPath + "'";
-  }
-  return {};
+  // Through a file of our own beside the target: a failed write leaves whatever was there untouched.
+  return WriteFileReplacing(outPath,
+                            std::string_view(reinterpret_cast<const char*>(png.bytes.data()), png.bytes.size()));
 }
 
 }  // namespace eng

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -14,12 +13,15 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/platform/file_io.h"
 
 namespace eng {
 
 namespace {
 
 const char* kTag = "catalog";
+// The list of every item with its labels: megabytes would be a mistake, not a catalogue.
+constexpr size_t kMaxManifestBytes = size_t(4) << 20;
 constexpr int kDefaultItemsPerFrame = 4;
 
 using ErasedDecoder = std::function<std::shared_ptr<void>(const CatalogSource&, std::string&)>;
@@ -226,14 +228,13 @@ bool Catalog::HasKind(std::string_view kind) const { return core_->kinds.count(s
 bool Catalog::OpenManifest(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   const std::string root = slash == std::string::npos ? std::string() : path.substr(0, slash);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    LogError(kTag, path + ": cannot open the manifest; the catalogue is empty");
+  const FileReadResult file = ReadWholeFile(path, kMaxManifestBytes);
+  if (!file.ok()) {
+    LogError(kTag, "cannot read the manifest (" + file.error + "); the catalogue is empty");
     SetManifest({}, root, path);
     return false;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ManifestReadResult r = ReadManifest(text, path);
+  ManifestReadResult r = ReadManifest(file.bytes, path);
   for (const std::string& problem : r.problems) LogError(kTag, problem);
   SetManifest(std::move(r.manifest), root, path);
   return r.ok;

@@ -1,9 +1,6 @@
 // Catalogue file access for decoders: every path is checked to stay inside the catalogue folder.
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "engine/platform/catalog.h"
+#include "engine/platform/file_io.h"
 #include "engine/platform/png_codec.h"
 
 namespace eng {
@@ -11,7 +8,7 @@ namespace eng {
 namespace {
 
 // Content files are pictures and small records; anything this large is a mistake, not content.
-constexpr std::streamoff kMaxCatalogFileBytes = std::streamoff(64) << 20;
+constexpr size_t kMaxCatalogFileBytes = size_t(64) << 20;
 
 }  // namespace
 
@@ -25,23 +22,12 @@ bool CatalogSource::ReadFile(const std::string& file, std::vector<uint8_t>& out,
     return false;
   }
   const std::string path = root_.empty() ? file : root_ + "/" + file;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
+  FileReadResult read = ReadWholeFile(path, kMaxCatalogFileBytes);
+  if (!read.ok()) {
+    error = read.error;
     return false;
   }
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxCatalogFileBytes) {
-    error = path + " is not a readable content file (size " + std::to_string(size) + ")";
-    return false;
-  }
-  out.resize(size_t(size));
-  in.seekg(0);
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-    error = "cannot read " + path;
-    out.clear();
-    return false;
-  }
+  out.assign(read.bytes.begin(), read.bytes.end());
   return true;
 }
 

@@ -3,15 +3,16 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/platform/file_io.h"
 
 namespace eng {
 namespace {
 
 constexpr const char* kTag = "deploy";
+// A handful of addresses and words: anything larger is not a deployment file.
+constexpr size_t kMaxDeployFileBytes = 64 * 1024;
 
 struct Field {
   const char* fileKey;
@@ -71,11 +72,11 @@ DeployConfig LoadDeployConfig(const DeploySources& sources) {
   DeployConfig config;
   const std::string path = DefaultDeployConfigPath(sources);
   if (!path.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      std::ostringstream text;
-      text << in.rdbuf();
-      const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    const FileReadResult file = ReadWholeFile(path, kMaxDeployFileBytes);
+    if (file.status == FileReadResult::Status::Failed)
+      LogError(kTag, "deployment settings not read (" + file.error + "); file ignored");
+    if (file.ok()) {
+      const nlohmann::json doc = nlohmann::json::parse(file.bytes, nullptr, false);
       if (doc.is_discarded() || !doc.is_object()) {
         LogError(kTag, "deployment settings " + path + " are not a JSON object; file ignored");
       } else {
@@ -83,8 +84,8 @@ DeployConfig LoadDeployConfig(const DeploySources& sources) {
           auto it = doc.find(f.fileKey);
           if (it == doc.end()) continue;
           if (!it->is_string()) {
-            LogError(kTag, std::string("deployment setting \"") + f.fileKey + "\" in " + path +
-                               " is not a text; ignored");
+            LogError(kTag,
+                     std::string("deployment setting \"") + f.fileKey + "\" in " + path + " is not a text; ignored");
             continue;
           }
           config.*f.member = it->get<std::string>();

@@ -4,11 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/platform/file_io.h"
 
 namespace eng {
 namespace {
@@ -82,11 +81,13 @@ ConfigParseResult ParseConfigDocument(std::string_view text) {
 
 RemoteConfig::RemoteConfig(RemoteConfigDesc desc, WebClient& web) : desc_(std::move(desc)), web_(web) {
   if (desc_.cachePath.empty()) return;
-  std::ifstream in(desc_.cachePath, std::ios::binary);
-  if (!in) return;  // no cache yet: the first start of an installation
-  std::ostringstream text;
-  text << in.rdbuf();
-  ConfigParseResult parsed = ParseConfigDocument(text.str());
+  const FileReadResult file = ReadWholeFile(desc_.cachePath, kMaxDocumentBytes);
+  if (file.status == FileReadResult::Status::Missing) return;  // no cache yet: the first start of an installation
+  if (!file.ok()) {
+    LogWarn(kTag, "ignoring cached configuration: " + file.error);
+    return;
+  }
+  ConfigParseResult parsed = ParseConfigDocument(file.bytes);
   if (!parsed.values) {
     LogWarn(kTag, "ignoring cached configuration " + desc_.cachePath + ": " + parsed.error);
     return;
@@ -182,22 +183,12 @@ void RemoteConfig::Deliver(ConfigOrigin origin, FetchStatus status) {
 
 void RemoteConfig::WriteCache(std::string_view text) const {
   if (desc_.cachePath.empty()) return;
-  namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path path(desc_.cachePath);
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  // Write aside and rename, so a crash mid-write never leaves a half document as the cache.
-  const fs::path temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!out) {
-      LogError(kTag, "could not write the configuration cache " + temp.string());
-      return;
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) LogError(kTag, "could not replace the configuration cache " + path.string() + ": " + ec.message());
+  const std::filesystem::path path(desc_.cachePath);
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  // Written aside and renamed, so a crash mid-write never leaves a half document as the cache.
+  const std::string error = WriteFileReplacing(desc_.cachePath, text);
+  if (!error.empty()) LogError(kTag, "could not write the configuration cache: " + error);
 }
 
 std::string RemoteConfig::GetString(std::string_view key, std::string_view fallback) const {

@@ -9,7 +9,13 @@
 #include "stages/clean/clean_stage.h"
 #include "support/headless_game.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -106,6 +112,27 @@ TEST_F(DriverTest, StoredBytesThatAreNotUtf8AreListedAsMarkedBase64) {
   EXPECT_EQ(eng::Base64Decode(j["settings"]["raw"]["base64"].get<std::string>()), png);
   EXPECT_EQ(eng::Base64Decode(j["settings"][UserManager::kKey]["base64"].get<std::string>()),
             game_->settings().GetString(UserManager::kKey));
+}
+
+TEST_F(DriverTest, ATextureWriteThatFailsLeavesWhatWasAtTheOutputPath) {
+  const std::string out = dir_ + "/liquid.png";
+  std::ofstream(out) << "kept";
+  const std::string cmd = R"({"cmd":"texture","path":"Room/Bowl/Liquid","slot":0,"out":")" + out + R"("})";
+  // Files of this process may grow to 100 bytes while the texture is written: the PNG does not fit.
+  ::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Json failed = Send(cmd);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(failed["ok"], false);
+  std::ifstream in(out);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+  // With room, the same command replaces the file with the picture.
+  EXPECT_EQ(Send(cmd)["ok"], true);
+  EXPECT_GT(std::filesystem::file_size(out), 100u);
 }
 
 TEST_F(DriverTest, SettingsListsStoredValues) {

@@ -14,6 +14,7 @@
 #include "engine/platform/web_request.h"
 #include "game/platform_manager.h"
 #include "services/analytics_startup.h"
+#include "services/net_services.h"
 #include "services/our_analytics.h"
 
 namespace {
@@ -69,8 +70,8 @@ TEST(RemoteConfigManager, SetValuesByStatusAndStoreBuild) {
       {Platform::iOS, FetchStatus::Pending, ConfigOrigin::Remote, "D1", "D1", 0, "test"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(game::PlatformName(c.platform)) + " status " + std::to_string(int(c.status)) +
-                 " stored " + (c.stored ? c.stored : "-"));
+    SCOPED_TRACE(std::string(game::PlatformName(c.platform)) + " status " + std::to_string(int(c.status)) + " stored " +
+                 (c.stored ? c.stored : "-"));
     auto store = eng::Settings::InMemory();
     if (c.stored) store->SetString("LogEvent", c.stored);
     ManagerScene s(c.platform, {{"googleplay_iap_key", "G7"}, {"amazon_DesignerEvent", "A7"}}, *store);
@@ -146,6 +147,51 @@ TEST(OurAnalytics, LogsABadKeyOnceAndPostsNothing) {
   for (const auto& l : lines) EXPECT_EQ(l.find("S3CRET"), std::string::npos);
 }
 
+TEST(OurAnalytics, AnAddressThatDoesNotNameHttpOrHttpsIsRefusedAndNothingIsPosted) {
+  const char* refused[] = {"127.0.0.1:9/api/v1/analytics/event", "collector.example/api/v1/analytics/event",
+                           "ftp://127.0.0.1:9/api/v1/analytics/event", "file:///etc/passwd"};
+  for (const char* link : refused) {
+    SCOPED_TRACE(link);
+    std::vector<std::string> lines;
+    eng::SetLogSink([&](eng::LogLevel, const char*, const std::string& m) { lines.push_back(m); });
+    auto store = eng::Settings::InMemory();
+    ManagerScene s(Platform::Googleplay, {}, *store);
+    s.analytics->link = link;
+    s.analytics->LogAnalytics("EVENTNAME", {{"RemoveAdsBtn", "test"}});
+    s.analytics->LogAnalytics("EVENTNAME", {{"RemoveAdsBtn", "test"}});
+    eng::SetLogSink({});
+    EXPECT_EQ(s.analytics->postsStarted(), 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("http:// or https://"), std::string::npos) << lines[0];
+  }
+  auto store = eng::Settings::InMemory();
+  ManagerScene s(Platform::Googleplay, {}, *store);
+  s.analytics->link = "HTTP://127.0.0.1:9/api/v1/analytics/event";  // the scheme in any case
+  s.analytics->LogAnalytics("EVENTNAME", {{"RemoveAdsBtn", "test"}});
+  EXPECT_EQ(s.analytics->postsStarted(), 1);
+}
+
+TEST(NetServices, AnUnknownStoreBuildIsReportedAndAKnownOneIsNot) {
+  const auto dir = std::filesystem::temp_directory_path() / ("net_services_test_" + std::to_string(::getpid()));
+  for (const char* build : {"Xbox", "googleplay", "Googleplay", ""}) {
+    SCOPED_TRACE(build);
+    std::vector<std::string> warnings;
+    eng::SetLogSink([&](eng::LogLevel level, const char*, const std::string& m) {
+      if (level >= eng::LogLevel::Warn) warnings.push_back(m);
+    });
+    eng::DeployConfig deploy;
+    deploy.storeBuild = build;
+    NetServices::Create(deploy, dir.string());
+    eng::SetLogSink({});
+    const bool known = std::string(build).empty() || std::string(build) == "Googleplay";
+    ASSERT_EQ(warnings.size(), known ? 0u : 1u);
+    if (!known) {
+      EXPECT_NE(warnings[0].find(std::string("\"") + build + "\""), std::string::npos) << warnings[0];
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(AnalyticsStartup, TakesTheAppWhenDependenciesAreAvailableAndLogsOtherwise) {
   const auto dir = std::filesystem::temp_directory_path() / ("startup_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
@@ -164,7 +210,8 @@ TEST(AnalyticsStartup, TakesTheAppWhenDependenciesAreAvailableAndLogsOtherwise) 
     auto& startup = scene.CreateObject("Startup").AddComponent<AnalyticsStartup>();
     startup.service = &service;
     scene.FinishBuild();
-    for (int i = 0; i < 2000 && !startup.checkFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && !startup.checkFinished(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(startup.checkFinished());
     EXPECT_EQ(startup.app.load() != nullptr, usable);
   }

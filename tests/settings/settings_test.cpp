@@ -372,10 +372,9 @@ TEST_F(SettingsTest, OnAFullDiskTheSmallValuesAreWrittenAndTheBulkyOneWaitsWitho
 
 TEST_F(SettingsTest, ADiskWithNoRoomAtAllKeepsEveryChangePendingAndSaysWhichAtShutdown) {
   DiskQuota disk(1 << 30);
+  eng::Settings::Open(path_)->SetInt("Rated", 0);
   auto s = eng::Settings::Open(path_);
-  s->SetInt("Rated", 0);
-  s->EndFrame();
-  disk.SetLimit(disk.Used());
+  disk.SetLimit(disk.Used());  // not a byte more than the database file: not even a journal fits
   s->SetString("user_data", R"({"money":10})");
   s->SetString("tempTexture", Noise(50 * 1024, 3));
   for (int frame = 0; frame < 10; ++frame) s->EndFrame();
