@@ -230,7 +230,7 @@ bool Catalog::OpenManifest(const std::string& path) {
   const std::string root = slash == std::string::npos ? std::string() : path.substr(0, slash);
   const FileReadResult file = ReadWholeFile(path, kMaxManifestBytes);
   if (!file.ok()) {
-    LogError(kTag, "cannot read the manifest (" + file.error + "); the catalogue is empty");
+    LogError(kTag, file.error + "; cannot open the manifest, the catalogue is empty");
     SetManifest({}, root, path);
     return false;
   }

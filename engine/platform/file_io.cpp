@@ -15,46 +15,49 @@ namespace eng {
 
 FileReadResult ReadWholeFile(const std::string& path, size_t maxBytes) {
   FileReadResult r;
-  auto fail = [&](FileReadResult::Status status, const std::string& why) {
+  auto fail = [&](FileReadResult::Status status, const std::string& what) {
     r.status = status;
     r.bytes.clear();
-    r.error = path + ": " + why;
+    r.error = what;
     return r;
   };
   // Non-blocking, so opening a named pipe with no writer returns at once; it is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
-    return fail(err == ENOENT ? FileReadResult::Status::Missing : FileReadResult::Status::Failed, std::strerror(err));
+    return fail(err == ENOENT ? FileReadResult::Status::Missing : FileReadResult::Status::Failed,
+                "cannot open " + path + ": " + std::strerror(err));
   }
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(FileReadResult::Status::Failed, std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return fail(FileReadResult::Status::Failed, "not a regular file");
+  if (::fstat(fd, &st) != 0)
+    return fail(FileReadResult::Status::Failed, "cannot read " + path + ": " + std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail(FileReadResult::Status::Failed, path + " is not a regular file");
   if (st.st_size < 0 || uint64_t(st.st_size) > maxBytes)
-    return fail(FileReadResult::Status::Failed,
-                std::to_string(st.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " allowed");
+    return fail(FileReadResult::Status::Failed, path + " is " + std::to_string(st.st_size) + " bytes, more than the " +
+                                                    std::to_string(maxBytes) + " allowed");
   r.bytes.resize(size_t(st.st_size));
   size_t have = 0;
   for (;;) {
     // One byte of room past the limit shows a file that grew beyond it since it was measured.
     if (have == r.bytes.size()) {
       if (have > maxBytes)
-        return fail(FileReadResult::Status::Failed, "grew past " + std::to_string(maxBytes) + " bytes");
+        return fail(FileReadResult::Status::Failed, path + " grew past " + std::to_string(maxBytes) + " bytes");
       r.bytes.resize(std::min(maxBytes + 1, have + 4096));
     }
     const ssize_t n = ::read(fd, r.bytes.data() + have, r.bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(FileReadResult::Status::Failed, std::strerror(errno));
+      return fail(FileReadResult::Status::Failed, "cannot read " + path + ": " + std::strerror(errno));
     }
     if (n == 0) break;
     have += size_t(n);
   }
-  if (have > maxBytes) return fail(FileReadResult::Status::Failed, "grew past " + std::to_string(maxBytes) + " bytes");
+  if (have > maxBytes)
+    return fail(FileReadResult::Status::Failed, path + " grew past " + std::to_string(maxBytes) + " bytes");
   r.bytes.resize(have);
   r.status = FileReadResult::Status::Ok;
   return r;

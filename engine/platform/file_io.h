@@ -17,7 +17,7 @@ struct FileReadResult {
   };
   Status status = Status::Failed;
   std::string bytes;
-  std::string error;  // "<path>: <what is wrong>" when Failed or Missing
+  std::string error;  // what went wrong, naming the path, when Failed or Missing
 
   bool ok() const { return status == Status::Ok; }
 };

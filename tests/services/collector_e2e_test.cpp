@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "game/platform_manager.h"
 #include "services/our_analytics.h"
 #include "services/remote_config_manager.h"
+#include "tools/collector/http_probe.h"
 
 namespace {
 
@@ -33,8 +36,8 @@ class Collector {
  public:
   Collector(const fs::path& dir, std::vector<std::string> extra = {}) {
     const std::string binary = std::string(WORKSHOP_BINARY_DIR) + "/tools/collector/collector";
-    std::vector<std::string> args = {binary, "--port", "0", "--db", (dir / "events.sqlite").string(),
-                                     "--config", (dir / "config.json").string()};
+    std::vector<std::string> args = {
+        binary, "--port", "0", "--db", (dir / "events.sqlite").string(), "--config", (dir / "config.json").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0) return;
@@ -76,6 +79,7 @@ class Collector {
     }
   }
   const std::string& base() const { return base_; }
+  int port() const { return base_.empty() ? -1 : std::atoi(base_.c_str() + base_.rfind(':') + 1); }
 
  private:
   pid_t pid_ = -1;
@@ -149,9 +153,8 @@ StartResult StartGame(const fs::path& dir, const std::string& configUrl, const s
 class CollectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("collector_e2e_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("collector_e2e_" + std::to_string(getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     ServeConfig("{}");
@@ -199,7 +202,8 @@ TEST_F(CollectorTest, RefusesPostsWithTheWrongHeaderOrKey) {
   ASSERT_FALSE(collector.base().empty());
   eng::WebClient web;
   const std::string link = collector.base() + "/api/v1/analytics/event";
-  auto wrongTag = web.Post({.url = link, .body = "x", .contentType = "text/plain", .headers = {{"mainorigin", "OTHER"}}});
+  auto wrongTag =
+      web.Post({.url = link, .body = "x", .contentType = "text/plain", .headers = {{"mainorigin", "OTHER"}}});
   auto notBase64 = web.Post({.url = link, .body = "not base64!", .headers = {{"mainorigin", kClientTag}}});
   auto wrongKey = web.Post({.url = link,
                             .body = eng::Base64Encode(eng::AesEcbEncrypt("{}", "FEDCBA9876543210").bytes),
@@ -242,6 +246,88 @@ TEST_F(CollectorTest, AFailingOrSlowCollectorEndsThePostQuietlyAndFramesGoOn) {
     std::printf("[ frames ] collector %s: %zu frames, median %.3f ms, longest %.3f ms\n", c.what, sorted.size(),
                 sorted[sorted.size() / 2], sorted.back());
   }
+}
+
+// The body of a good event post, as the game sends it.
+std::string GoodBody() {
+  return eng::Base64Encode(
+      eng::AesEcbEncrypt(R"({"eventName":"EVENTNAME","custom_params":{"RemoveAdsBtn":"test"}})", kKey).bytes);
+}
+
+// Posts on a fresh connection; the answer's status (-1 when none came within the time).
+int PostOnce(int port, const std::string& request, double timeoutSeconds = 2.0) {
+  const int fd = collector::probe::Connect("127.0.0.1", port);
+  if (fd < 0) return -1;
+  const int status = collector::probe::SendAll(fd, request) ? collector::probe::ReadAnswer(fd, timeoutSeconds) : -1;
+  ::close(fd);
+  return status;
+}
+
+TEST_F(CollectorTest, SlowClientsAreCutOffWhileGoodPostsAreServed) {
+  Collector collector(dir_, {"--request-seconds", "1"});
+  ASSERT_GT(collector.port(), 0);
+  // More slow clients than a server with a thread per connection has threads: each sends the start of a
+  // post one byte every 200 ms, and would take 9 s to finish its headers.
+  constexpr int kSlow = 64;
+  const std::string drip = "POST /api/v1/analytics/event HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  std::vector<int> slow;
+  for (int i = 0; i < kSlow; ++i) slow.push_back(collector::probe::Connect("127.0.0.1", collector.port()));
+  std::atomic<bool> dripping{true};
+  std::thread dripper([&] {
+    for (size_t at = 0; dripping; ++at) {
+      for (int fd : slow) collector::probe::SendAll(fd, std::string(1, drip[at % drip.size()]));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  const std::string post = collector::probe::EventPost(GoodBody(), "mainorigin: WORKSHOP\r\n", false);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(PostOnce(collector.port(), post), 200) << "post " << i;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // A request must be whole within a second of its first byte: by 2.5 s every slow client is gone.
+  std::this_thread::sleep_until(start + std::chrono::milliseconds(2500));
+  dripping = false;
+  dripper.join();
+  int cutOff = 0;
+  for (int fd : slow) {
+    cutOff += collector::probe::ClosedByServer(fd);
+    ::close(fd);
+  }
+  EXPECT_EQ(cutOff, kSlow);
+  EXPECT_EQ(ReadEvents(dir_ / "events.sqlite").size(), 10u);
+}
+
+TEST_F(CollectorTest, APostWithARepeatedMainoriginHeaderIsRefused) {
+  Collector collector(dir_);
+  ASSERT_GT(collector.port(), 0);
+  const std::string body = GoodBody();
+  const std::string refused[] = {"mainorigin: WORKSHOP\r\nmainorigin: OTHER\r\n",
+                                 "mainorigin: OTHER\r\nmainorigin: WORKSHOP\r\n",
+                                 "mainorigin: WORKSHOP\r\nMainOrigin: WORKSHOP\r\n"};
+  for (const std::string& headers : refused)
+    EXPECT_EQ(PostOnce(collector.port(), collector::probe::EventPost(body, headers, false)), 400) << headers;
+  EXPECT_TRUE(ReadEvents(dir_ / "events.sqlite").empty());
+  EXPECT_EQ(PostOnce(collector.port(), collector::probe::EventPost(body, "mainorigin: WORKSHOP\r\n", false)), 200);
+  EXPECT_EQ(ReadEvents(dir_ / "events.sqlite").size(), 1u);
+}
+
+TEST_F(CollectorTest, AKeptAliveConnectionCarriesOnePostAfterAnother) {
+  Collector collector(dir_);
+  ASSERT_GT(collector.port(), 0);
+  const int fd = collector::probe::Connect("127.0.0.1", collector.port());
+  ASSERT_GE(fd, 0);
+  const std::string post = collector::probe::EventPost(GoodBody(), "mainorigin: WORKSHOP\r\n", true);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(collector::probe::SendAll(fd, post));
+    EXPECT_EQ(collector::probe::ReadAnswer(fd, 2.0), 200) << "post " << i;
+  }
+  // Two posts sent back to back before either answer: both answered, in order.
+  ASSERT_TRUE(collector::probe::SendAll(fd, post + post));
+  EXPECT_EQ(collector::probe::ReadAnswer(fd, 2.0), 200);
+  EXPECT_EQ(collector::probe::ReadAnswer(fd, 2.0), 200);
+  ::close(fd);
+  EXPECT_EQ(ReadEvents(dir_ / "events.sqlite").size(), 22u);
 }
 
 }  // namespace

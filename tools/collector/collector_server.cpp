@@ -1,24 +1,24 @@
 #include "tools/collector/collector_server.h"
 
-#include <httplib.h>
 #include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "engine/platform/crypto.h"
 #include "engine/platform/deploy_config.h"
+#include "engine/platform/file_io.h"
+#include "tools/collector/http_server.h"
 
 namespace collector {
 namespace {
 
 constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+constexpr std::size_t kMaxConfigBytes = 1 << 20;
 
 // The event store: one table, statements prepared once, every write under one lock.
 class Store {
@@ -30,6 +30,9 @@ class Store {
     }
     const char* schema =
         "PRAGMA journal_mode=WAL;"
+        // Development events: a power cut may lose the last few, a crash of the collector none, and a
+        // post is not held up by a flush of its own.
+        "PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY, received_at TEXT NOT NULL,"
         " event_name TEXT NOT NULL, properties TEXT NOT NULL, body TEXT NOT NULL);";
     char* message = nullptr;
@@ -55,8 +58,7 @@ class Store {
     std::lock_guard<std::mutex> lock(mutex_);
     sqlite3_reset(insert_);
     sqlite3_bind_text(insert_, 1, e.name.data(), static_cast<int>(e.name.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert_, 2, e.propertiesJson.data(), static_cast<int>(e.propertiesJson.size()),
-                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert_, 2, e.propertiesJson.data(), static_cast<int>(e.propertiesJson.size()), SQLITE_TRANSIENT);
     sqlite3_bind_text(insert_, 3, e.body.data(), static_cast<int>(e.body.size()), SQLITE_TRANSIENT);
     const bool ok = sqlite3_step(insert_) == SQLITE_DONE;
     sqlite3_reset(insert_);
@@ -69,10 +71,9 @@ class Store {
   std::mutex mutex_;
 };
 
-void Reject(httplib::Response& res, int status, const std::string& reason) {
-  res.status = status;
-  res.set_content(reason + "\n", "text/plain");
+HttpResponse Reject(int status, const std::string& reason) {
   std::fprintf(stderr, "collector: %d %s\n", status, reason.c_str());
+  return {status, "text/plain", reason + "\n"};
 }
 
 void Pause(int ms, const std::atomic<bool>& stop) {
@@ -128,62 +129,55 @@ int Run(const Options& options, const std::atomic<bool>& stop) {
     return 1;
   }
 
-  httplib::Server server;
-  server.set_payload_max_length(kMaxBodyBytes);
-  server.set_read_timeout(5, 0);
-  server.set_write_timeout(5, 0);
-
-  // Faults hit the telemetry endpoint only, so a game can fetch its configuration from a collector
-  // whose event intake is broken.
-  server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
-    if (req.path != eng::kTelemetryPath) return httplib::Server::HandlerResponse::Unhandled;
-    if (options.delayMs > 0) Pause(options.delayMs, stop);
-    if (options.failStatus > 0) {
-      Reject(res, options.failStatus, "fault injected by --fail-status");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-
-  server.Get(kConfigPath, [&](const httplib::Request&, httplib::Response& res) {
-    if (options.configPath.empty()) return Reject(res, 404, "no configuration document (--config)");
-    std::ifstream in(options.configPath, std::ios::binary);
-    if (!in) return Reject(res, 404, "configuration document not readable");
-    std::ostringstream text;
-    text << in.rdbuf();
-    res.set_content(text.str(), "application/json");
-  });
-
-  server.Post(eng::kTelemetryPath, [&](const httplib::Request& req, httplib::Response& res) {
-    if (req.get_header_value("mainorigin") != options.clientTag)
-      return Reject(res, 400, "missing or wrong \"mainorigin\" header");
+  auto event = [&](const HttpRequest& req) -> HttpResponse {
+    // One header, and the right one: a second "mainorigin" (right, then wrong) is not a matter of
+    // which one a reader happens to take.
+    if (req.HeaderCount("mainorigin") != 1 || *req.Header("mainorigin") != options.clientTag)
+      return Reject(400, "missing, repeated or wrong \"mainorigin\" header");
     const auto cipher = eng::Base64Decode(req.body);
-    if (!cipher) return Reject(res, 400, "body is not Base64");
+    if (!cipher) return Reject(400, "body is not Base64");
     const eng::CryptoResult plain = eng::AesEcbDecrypt(*cipher, options.key);
-    if (!plain) return Reject(res, 400, "body does not decrypt with the shared key");
+    if (!plain) return Reject(400, "body does not decrypt with the shared key");
     std::string reason;
-    const std::optional<Event> event = ParseEvent(plain.bytes, &reason);
-    if (!event) return Reject(res, 400, reason);
-    if (!store.Add(*event)) return Reject(res, 500, "could not store the event");
-    std::fprintf(stderr, "collector: stored event %s %s\n", event->name.c_str(), event->propertiesJson.c_str());
-    res.set_content("ok\n", "text/plain");
-  });
+    const std::optional<Event> parsed = ParseEvent(plain.bytes, &reason);
+    if (!parsed) return Reject(400, reason);
+    if (!store.Add(*parsed)) return Reject(500, "could not store the event");
+    std::fprintf(stderr, "collector: stored event %s %s\n", parsed->name.c_str(), parsed->propertiesJson.c_str());
+    return {200, "text/plain", "ok\n"};
+  };
+  auto handle = [&](const HttpRequest& req) -> HttpResponse {
+    if (req.path == eng::kTelemetryPath) {
+      if (req.method != "POST") return Reject(405, "post events to " + std::string(eng::kTelemetryPath));
+      // Faults hit the telemetry endpoint only, so a game can fetch its configuration from a collector
+      // whose event intake is broken.
+      if (options.delayMs > 0) Pause(options.delayMs, stop);
+      if (options.failStatus > 0) return Reject(options.failStatus, "fault injected by --fail-status");
+      return event(req);
+    }
+    if (req.path == kConfigPath) {
+      if (req.method != "GET") return Reject(405, "fetch the configuration with GET");
+      if (options.configPath.empty()) return Reject(404, "no configuration document (--config)");
+      const eng::FileReadResult doc = eng::ReadWholeFile(options.configPath, kMaxConfigBytes);
+      if (!doc.ok()) return Reject(404, "configuration document not readable: " + doc.error);
+      return {200, "application/json", doc.bytes};
+    }
+    return Reject(404, "no such endpoint: " + req.path);
+  };
 
-  const int port = options.port > 0 ? (server.bind_to_port(options.host, options.port) ? options.port : -1)
-                                    : server.bind_to_any_port(options.host);
+  HttpServer server({.host = options.host,
+                     .port = options.port,
+                     .requestSeconds = options.requestSeconds,
+                     .idleSeconds = options.requestSeconds,
+                     .maxBodyBytes = kMaxBodyBytes},
+                    handle);
+  const int port = server.Bind(error);
   if (port <= 0) {
-    std::fprintf(stderr, "collector: cannot listen on %s:%d\n", options.host.c_str(), options.port);
+    std::fprintf(stderr, "collector: %s\n", error.c_str());
     return 1;
   }
   std::printf("collector listening on http://%s:%d\n", options.host.c_str(), port);
   std::fflush(stdout);
-
-  std::thread watcher([&] {
-    while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    server.stop();
-  });
-  server.listen_after_bind();
-  watcher.join();
+  server.Run(stop);
   return 0;
 }
 

@@ -15,11 +15,12 @@ struct Options {
   std::string host = "127.0.0.1";  // loopback unless the developer asks for more
   int port = 0;                    // 0: any free port (printed on standard output)
   std::string dbPath = "collector.sqlite";
-  std::string configPath;          // served at kConfigPath, read at every request; empty: 404
-  std::string key;                 // shared AES key text (from the deployment settings, never the command line)
-  std::string clientTag;           // expected "mainorigin" header value
-  int failStatus = 0;              // fault injection: answer every event post with this status
-  int delayMs = 0;                 // fault injection: wait this long before answering an event post
+  std::string configPath;       // served at kConfigPath, read at every request; empty: 404
+  std::string key;              // shared AES key text (from the deployment settings, never the command line)
+  std::string clientTag;        // expected "mainorigin" header value
+  int failStatus = 0;           // fault injection: answer every event post with this status
+  int delayMs = 0;              // fault injection: wait this long before answering an event post
+  double requestSeconds = 5.0;  // a request must arrive whole within this; an idle connection lasts as long
 };
 
 // A stored event as the collector understood it.
