@@ -496,12 +496,12 @@ void Settings::Commit(bool force) {
     }
     const int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return unreachable(error);
-    if (failedCommits_ > 0) {
-      LogInfo(kTag, "settings database " + path_ + " writable again after " + std::to_string(failedCommits_) +
-                        " failed attempts");
-      failedCommits_ = 0;
-    }
     if (rc == SQLITE_OK) {
+      if (failedCommits_ > 0) {
+        LogInfo(kTag, "settings database " + path_ + " writable again after " + std::to_string(failedCommits_) +
+                          " failed attempts");
+        failedCommits_ = 0;
+      }
       for (const std::string& key : keys) {
         dirty_.erase(key);
         if (auto r = retry_.find(key); r != retry_.end()) {
