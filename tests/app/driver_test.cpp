@@ -7,10 +7,8 @@
 #include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
 #include "stages/clean/clean_stage.h"
+#include "support/file_size_limit.h"
 #include "support/headless_game.h"
-
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <filesystem>
@@ -118,16 +116,10 @@ TEST_F(DriverTest, ATextureWriteThatFailsLeavesWhatWasAtTheOutputPath) {
   const std::string out = dir_ + "/liquid.png";
   std::ofstream(out) << "kept";
   const std::string cmd = R"({"cmd":"texture","path":"Room/Bowl/Liquid","slot":0,"out":")" + out + R"("})";
-  // Files of this process may grow to 100 bytes while the texture is written: the PNG does not fit.
-  ::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Json failed = Send(cmd);
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  EXPECT_EQ(failed["ok"], false);
+  {
+    const FileSizeLimit small(100);  // the PNG does not fit
+    EXPECT_EQ(Send(cmd)["ok"], false);
+  }
   std::ifstream in(out);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
   // With room, the same command replaces the file with the picture.

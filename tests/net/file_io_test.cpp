@@ -3,8 +3,6 @@
 #include "engine/platform/file_io.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +16,7 @@
 #include "engine/platform/deploy_config.h"
 #include "engine/platform/remote_config.h"
 #include "engine/platform/web_request.h"
+#include "support/file_size_limit.h"
 
 namespace {
 
@@ -135,15 +134,11 @@ TEST_F(FileIoTest, ADeploymentFileOrConfigurationCacheThatIsNotARegularFileIsLog
 
 TEST_F(FileIoTest, AFailedWriteLeavesTheTargetAsItWasAndNothingBesideIt) {
   const std::string target = Make("shot.png", "the picture from before");
-  // Files of this process may grow to 100 bytes: the write of 5000 fails half-way, as on a full disk.
-  ::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ::getrlimit(RLIMIT_FSIZE, &old);
-  rlimit small = old;
-  small.rlim_cur = 100;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const std::string error = eng::WriteFileReplacing(target, std::string(5000, 'p'));
-  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::string error;
+  {
+    const FileSizeLimit small(100);  // the write of 5000 bytes fails half-way, as on a full disk
+    error = eng::WriteFileReplacing(target, std::string(5000, 'p'));
+  }
   EXPECT_NE(error.find("writing failed"), std::string::npos) << error;
   EXPECT_EQ(Read(target), "the picture from before");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no file left beside it";
