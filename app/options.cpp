@@ -20,6 +20,7 @@ const char* UsageText() {
          "  --record FILE     write every input of the session to FILE as it goes (with --autoplay too)\n"
          "  --replay FILE     play a recording back frame for frame (headless unless --offscreen; --shots\n"
          "                    saves each stage); stops with a message where the game goes another way\n"
+         "  --gif FILE        with --replay: a looping animation of each decoration being made\n"
          "  --dev             developer shortcuts: Space pays and plays the couch scene, N next customer,\n"
          "                    K / J dip at once, N skips a spray layer (on under --drive too)\n";
 }
@@ -64,6 +65,10 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       auto v = value("FILE");
       if (!v) return "--replay needs a file";
       o.replayFile = *v;
+    } else if (a == "--gif") {
+      auto v = value("FILE");
+      if (!v) return "--gif needs a file";
+      o.gifFile = *v;
     } else if (a == "--data-dir") {
       auto v = value("DIR");
       if (!v) return "--data-dir needs a folder";

@@ -19,6 +19,7 @@ struct Options {
   int width = 1280, height = 720;
   std::string recordFile;           // --record FILE: write every input of the session as it goes
   std::string replayFile;           // --replay FILE: play a recording back
+  std::string gifFile;              // --gif FILE: with --replay, an animation of the decorating
   bool help = false;
 };
 

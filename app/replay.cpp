@@ -1,9 +1,11 @@
 #include "app/replay.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "app/animation.h"
 #include "app/game_app.h"
 #include "app/recording.h"
 #include "content/user_manager.h"
@@ -28,7 +30,9 @@ nlohmann::ordered_json ReplayRecording(const Options& given) {
   }
   Options options = given;
   if (!options.displayChosen || options.display == DisplayMode::Window) options.display = DisplayMode::Headless;
-  if (!options.shotsDir.empty() && options.display == DisplayMode::Headless) options.display = DisplayMode::Offscreen;
+  if ((!options.shotsDir.empty() || !options.gifFile.empty()) && options.display == DisplayMode::Headless) {
+    options.display = DisplayMode::Offscreen;
+  }
   options.frameTime = rec->header.frameTime;
   options.width = rec->header.size.x;
   options.height = rec->header.size.y;
@@ -52,11 +56,31 @@ nlohmann::ordered_json ReplayRecording(const Options& given) {
   auto resize = [&game](glm::ivec2 size) { game.renderer().SetScreenSize(size); };
   int shots = 0;
   int lastStage = -1;
+  // The animation samples the decoration stages evenly, about a hundred frames in all.
+  uint64_t decorating = 0;
+  for (size_t i = 0; i < rec->items.size(); ++i) {
+    const auto& cp = rec->items[i].checkpoint;
+    if (!cp || cp->stage < game::kColourDipStage || cp->stage > game::kStickerStage) continue;
+    for (size_t j = i + 1; j < rec->items.size(); ++j) {
+      if (rec->items[j].checkpoint) {
+        decorating += rec->items[j].frame - cp->frame;
+        break;
+      }
+    }
+  }
+  const uint64_t every = std::max<uint64_t>(6, decorating / 100);
+  std::vector<eng::Image> animation;
   uint64_t frame = 0;
   while (frame < rec->lastFrame) {
     ++frame;
     replay.Feed(frame, scene.input(), resize);
     game.Step();
+    const int stageNow = game::GameManager::instance ? game::GameManager::instance->currentStageIndex() : -1;
+    if (!options.gifFile.empty() && stageNow >= game::kColourDipStage && stageNow <= game::kStickerStage &&
+        frame % every == 0 && game.renderer().hasGpu()) {
+      const eng::Image shot = game.renderer().Screenshot();
+      if (!shot.Empty()) animation.push_back(Downscale(shot, 320, std::max(1, 320 * shot.height / shot.width)));
+    }
     const std::string diff = replay.Check(frame, scene);
     if (!diff.empty()) {
       out["error"] = diff;
@@ -70,6 +94,14 @@ nlohmann::ordered_json ReplayRecording(const Options& given) {
       game.renderer().SaveScreenshot(options.shotsDir + "/replay_" + std::to_string(++shots) + "_stage" +
                                      std::to_string(lastStage) + ".png");
     }
+  }
+  if (!options.gifFile.empty()) {
+    if (!WriteAnimatedGif(options.gifFile, animation, double(every) * options.frameTime, error)) {
+      out["error"] = error;
+      out["frames"] = frame;
+      return out;
+    }
+    out["animationFrames"] = animation.size();
   }
   out["ok"] = true;
   out["frames"] = frame;

@@ -13,7 +13,7 @@ PACKAGES=(
   mesa-utils libgl1-mesa-dri libegl-mesa0 libgles2
   libglm-dev nlohmann-json3-dev
   libssl-dev libcurl4-openssl-dev ca-certificates
-  libsqlite3-dev libpng-dev zlib1g-dev libfreetype-dev
+  libsqlite3-dev libpng-dev zlib1g-dev libfreetype-dev libgif-dev
   libbullet-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev
