@@ -13,6 +13,7 @@
 #include "app/event_pump.h"
 #include "app/recording.h"
 #include "app/replay.h"
+#include "content/catalog_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -20,13 +21,13 @@
 #include "engine/paint/paint_world.h"
 #include "engine/paint/texture_export.h"
 #include "engine/physics/physics_world.h"
-#include "content/catalog_manager.h"
+#include "engine/platform/asset_root.h"
 #include "engine/platform/catalog.h"
-#include "engine/platform/catalog_images.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/user_dirs.h"
 #include "engine/render/gpu_device.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/catalog_images.h"
 #include "engine/ui/ui_system.h"
 #include "scene/workshop_scene.h"
 #include "services/net_services.h"
@@ -73,11 +74,17 @@ void OnFatalSignal(int sig) {
 }  // namespace
 
 GameApp::GameApp(const Options& options) : options_(options) {
+  const eng::AssetRootResult assets = eng::FindAssetRoot({.commandLine = options.assetsDir});
+  if (!assets.ok()) {
+    error_ = assets.error;
+    return;
+  }
+  eng::LogInfo("assets", "shipped files from " + assets.path + " (" + assets.how + ")");
+  const std::string& root = assets.path;
   const std::string dataDir = options.dataDir.empty() ? eng::UserDataDir() : options.dataDir;
   dataDir_ = dataDir;
-  const std::string root = scene::AssetRoot();
-  settings_ = eng::Settings::Open(dataDir + "/settings.db");
-  net_ = NetServices::Create(eng::LoadDeployConfig(), dataDir);
+  settings_ = eng::Settings::Open(dataDir + "/" + kSettingsFile);
+  net_ = NetServices::Create(LoadDeployConfig(), dataDir);
   audio_ = std::make_unique<eng::AudioSystem>(options.display == DisplayMode::Headless || options.drive);
 
   if (options.display != DisplayMode::Headless) {
@@ -87,6 +94,7 @@ GameApp::GameApp(const Options& options) : options_(options) {
          .height = options.height});
     if (!gpu.ok()) {
       error_ = gpu.error;
+      noWindow_ = options.display == DisplayMode::Window;
       return;
     }
     gpu_ = std::move(gpu.device);
@@ -98,7 +106,12 @@ GameApp::GameApp(const Options& options) : options_(options) {
   // Debug keys are for developers and for the automation driver, never for players.
   scene_->input().SetDebugKeysEnabled(options.dev || options.drive);
   // The content catalogue: stages load stickers, stencils, patterns and button sets from it by label.
-  catalog_ = std::make_unique<eng::Catalog>();
+  // Driven, autoplay and replayed runs step a fixed frame time; what the workers deliver must then
+  // depend on the frame count only, so such a run is the same on a fast or a loaded machine. A recorded
+  // session is locked too, so its replay sees every delivery in the frame it came in.
+  const bool frameLocked = options.drive || options.autoplay.has_value() || !options.replayFile.empty() ||
+                           !options.recordFile.empty();
+  catalog_ = std::make_unique<eng::Catalog>(eng::CatalogDesc{.frameLocked = frameLocked});
   eng::RegisterImageKinds(*catalog_);
   RegisterContentKinds(*catalog_);
   catalog_->OpenManifest(root + "/assets/catalog.json");
@@ -106,11 +119,12 @@ GameApp::GameApp(const Options& options) : options_(options) {
   scene_->SetService(catalog_.get());
   // The renderer hooks the Render phase; the painting kit, whose changed tiles must reach their textures
   // before drawing in that phase, is made before it.
-  paint_ = std::make_unique<eng::PaintWorld>(*scene_, eng::PaintWorldDesc{.settings = settings_.get()});
-  renderer_ = std::make_unique<eng::Renderer>(
-      *scene_, eng::RendererDesc{.device = gpu_.get(),
-                                 .shaderFolder = root + "/assets/shaders",
-                                 .screenSize = {options.width, options.height}});
+  paint_ = std::make_unique<eng::PaintWorld>(
+      *scene_, eng::PaintWorldDesc{.settings = settings_.get(), .frameLocked = frameLocked});
+  renderer_ =
+      std::make_unique<eng::Renderer>(*scene_, eng::RendererDesc{.device = gpu_.get(),
+                                                                 .shaderFolder = root + "/assets/shaders",
+                                                                 .screenSize = {options.width, options.height}});
   ui_ = std::make_unique<eng::UiSystem>(*scene_, eng::UiSystemDesc{.fontFolder = root + "/assets/fonts"});
   ui_->AttachRenderer(*renderer_);
   eng::Settings* settings = settings_.get();
@@ -250,13 +264,30 @@ DriverHooks MakeDriverHooks(GameApp& game) {
 }
 
 int RunGame(const Options& options) {
+  if (options.where) return PrintWhere(options);
+  if (options.checkWindow) {
+    std::string why;
+    if (eng::WindowDisplayAvailable(why)) return 0;
+    std::fprintf(stderr, "workshop: %s\n", why.c_str());
+    return 4;
+  }
   if (!options.replayFile.empty()) return RunReplay(options);
   // The built-in player chooses its own display (headless, or offscreen for screenshots).
   if (options.autoplay) return RunAutoplay(options);
+  if (!options.drive && options.display != DisplayMode::Window) {
+    std::fprintf(stderr,
+                 "workshop: --offscreen and --headless have no player of their own: add --drive (commands on "
+                 "standard input) or --autoplay N (the built-in player)\n");
+    return 2;
+  }
   GameApp game(options);
   if (!game.ok()) {
     std::fprintf(stderr, "workshop: %s\n", game.error().c_str());
-    return 1;
+    if (!game.noWindow()) return 2;
+    std::fprintf(stderr,
+                 "workshop: without a display, 'workshop --autoplay 3' plays three customers headless "
+                 "(add --shots DIR for screenshots), and 'workshop --drive' takes commands\n");
+    return 4;
   }
   if (!options.recordFile.empty()) {
     std::string error;
@@ -271,9 +302,7 @@ int RunGame(const Options& options) {
     Driver driver(game.scene(), game.settings(), options.frameTime, MakeDriverHooks(game));
     return RunDriverLoop(driver);
   }
-  if (options.display == DisplayMode::Window) return game.RunWindow();
-  std::fprintf(stderr, "workshop: without a window, use --drive (or --autoplay)\n");
-  return 2;
+  return game.RunWindow();
 }
 
 }  // namespace app

@@ -29,6 +29,9 @@ class SessionRecorder;
 // Every run seeds the scene's random numbers the same way, so a replay draws the same numbers.
 inline constexpr uint64_t kSceneSeed = 1;
 
+// The stored settings' file, in the data folder.
+inline constexpr const char* kSettingsFile = "settings.db";
+
 class GameApp {
  public:
   // Opens the stored settings, the display the options ask for, and builds the workshop. Never fails
@@ -41,6 +44,8 @@ class GameApp {
   // False when a window or offscreen context was asked for and could not be made (see error()).
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
+  // True when the failure is that a window was asked for and none could be opened (no display).
+  bool noWindow() const { return noWindow_; }
 
   eng::Scene& scene() { return *scene_; }
   eng::Settings& settings() { return *settings_; }
@@ -64,6 +69,7 @@ class GameApp {
   Options options_;
   std::string error_;
   std::string dataDir_;
+  bool noWindow_ = false;
   std::unique_ptr<eng::Settings> settings_;
   std::unique_ptr<NetServices> net_;  // outlives the scene's telemetry and configuration components
   std::unique_ptr<eng::AudioSystem> audio_;
@@ -82,7 +88,10 @@ class GameApp {
 struct DriverHooks;
 DriverHooks MakeDriverHooks(GameApp& game);
 
-// Runs the program as the options say; returns the process exit code.
+// Runs the program as the options say; returns the process exit code (see UsageText).
 int RunGame(const Options& options);
+// `workshop --where`: prints the folders and files a run with these options would use; returns 0, or 2
+// when no asset folder is found.
+int PrintWhere(const Options& options);
 
 }  // namespace app

@@ -17,6 +17,7 @@ app::Options BenchOptions(app::DisplayMode mode) {
   o.drive = true;
   o.display = mode;
   o.dataDir = std::filesystem::temp_directory_path().string() + "/workshop_bench_" + std::to_string(::getpid());
+  o.assetsDir = WORKSHOP_SOURCE_DIR;
   return o;
 }
 

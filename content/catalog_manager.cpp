@@ -6,8 +6,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/catalog.h"
-#include "engine/platform/catalog_images.h"
 #include "engine/render/texture.h"
+#include "engine/ui/catalog_images.h"
 
 CatalogManager* CatalogManager::instance = nullptr;
 
@@ -65,14 +65,16 @@ void CatalogManager::OnDestroy() {
 
 eng::Catalog& CatalogManager::Platform() {
   if (!catalog) catalog = scene().GetService<eng::Catalog>();
-  ENG_ASSERT(catalog != nullptr, "CatalogManager needs an eng::Catalog: set CatalogManager::catalog or the scene's service");
+  ENG_ASSERT(catalog != nullptr,
+             "CatalogManager needs an eng::Catalog: set CatalogManager::catalog or the scene's service");
   return *catalog;
 }
 
 void CatalogManager::LoadStickers(std::vector<eng::Sprite>& list, DoneCallback done) {
   auto closure = MakeClosure(list, std::move(done));
   eng::CatalogLoad load = Platform().LoadAll<eng::Sprite>(
-      eng::kCatalogSpriteKind, stickerLocation, [closure](const std::shared_ptr<eng::Sprite>& s) { closure->list->push_back(*s); });
+      eng::kCatalogSpriteKind, stickerLocation,
+      [closure](const std::shared_ptr<eng::Sprite>& s) { closure->list->push_back(*s); });
   load.OnCompleted([closure] {
     if (closure->done) closure->done();
   });
@@ -100,7 +102,8 @@ void CatalogManager::LoadSwitchStencils(StencilList& list, StencilCallback done)
 void CatalogManager::LoadPatterns(std::vector<std::shared_ptr<eng::Texture>>& list, DoneCallback done) {
   auto closure = MakeClosure(list, std::move(done));
   eng::CatalogLoad load = Platform().LoadAll<eng::Texture>(
-      eng::kCatalogTextureKind, patterns, [closure](const std::shared_ptr<eng::Texture>& t) { closure->list->push_back(t); });
+      eng::kCatalogTextureKind, patterns,
+      [closure](const std::shared_ptr<eng::Texture>& t) { closure->list->push_back(t); });
   load.OnCompleted([closure] {
     if (closure->done) closure->done();
   });
@@ -109,7 +112,8 @@ void CatalogManager::LoadPatterns(std::vector<std::shared_ptr<eng::Texture>>& li
 void CatalogManager::LoadButtons(ButtonSetList& list, DoneCallback done) {
   auto closure = MakeClosure(list, std::move(done));
   eng::CatalogLoad load = Platform().LoadAll<ControllerData>(
-      kControllerDataKind, buttons, [closure](const std::shared_ptr<ControllerData>& c) { closure->list->push_back(c); });
+      kControllerDataKind, buttons,
+      [closure](const std::shared_ptr<ControllerData>& c) { closure->list->push_back(c); });
   load.OnCompleted([closure] {
     if (closure->done) closure->done();
   });

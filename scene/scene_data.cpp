@@ -1,7 +1,5 @@
 #include "scene/scene_data.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
@@ -71,9 +69,14 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     if (c.contains("viewpoints") && c["viewpoints"].is_object()) {
       const json& v = c["viewpoints"];
       Viewpoints& vp = d.viewpoints;
-      for (auto [key, target] : {std::pair<const char*, Placement*>{"character", &vp.character}, {"clean", &vp.clean},
-                                  {"dip", &vp.dip}, {"textureDip", &vp.textureDip}, {"spray", &vp.spray},
-                                  {"sticker", &vp.sticker}, {"delivery1", &vp.delivery1}, {"delivery2", &vp.delivery2}}) {
+      for (auto [key, target] : {std::pair<const char*, Placement*>{"character", &vp.character},
+                                 {"clean", &vp.clean},
+                                 {"dip", &vp.dip},
+                                 {"textureDip", &vp.textureDip},
+                                 {"spray", &vp.spray},
+                                 {"sticker", &vp.sticker},
+                                 {"delivery1", &vp.delivery1},
+                                 {"delivery2", &vp.delivery2}}) {
         ReadPlacement(v, key, *target, origin);
       }
     }
@@ -90,8 +93,10 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
       if (c.contains("endScale") && c["endScale"].is_number()) d.controllers[i].endScale = c["endScale"].get<float>();
     }
   }
-  for (auto [key, target] : {std::pair<const char*, Placement*>{"counter", &d.counter}, {"bench", &d.bench},
-                              {"couch", &d.couch}, {"showcase", &d.showcase}}) {
+  for (auto [key, target] : {std::pair<const char*, Placement*>{"counter", &d.counter},
+                             {"bench", &d.bench},
+                             {"couch", &d.couch},
+                             {"showcase", &d.showcase}}) {
     if (!j.contains(key) || !j[key].is_object()) continue;
     ReadVec3(j[key], "position", target->position, origin);
     ReadVec3(j[key], "euler", target->euler, origin);
@@ -99,7 +104,8 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
   if (j.contains("customers")) ParseCustomersData(j["customers"], d.customers, origin);
   if (j.contains("startController") && j["startController"].is_string()) {
     const std::string s = j["startController"];
-    if (!game::ParseController(s, d.startController)) eng::LogError("scene", origin + ": unknown startController '" + s + "'");
+    if (!game::ParseController(s, d.startController))
+      eng::LogError("scene", origin + ": unknown startController '" + s + "'");
   }
   if (j.contains("fireworks") && j["fireworks"].is_object() && j["fireworks"].contains("colors") &&
       j["fireworks"]["colors"].is_array()) {
@@ -112,10 +118,14 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
   }
   if (j.contains("platform") && j["platform"].is_string()) {
     const std::string p = j["platform"];
-    if (p == "Amazon") d.platform = game::Platform::Amazon;
-    else if (p == "Googleplay") d.platform = game::Platform::Googleplay;
-    else if (p == "iOS") d.platform = game::Platform::iOS;
-    else eng::LogError("scene", origin + ": unknown platform '" + p + "'");
+    if (p == "Amazon")
+      d.platform = game::Platform::Amazon;
+    else if (p == "Googleplay")
+      d.platform = game::Platform::Googleplay;
+    else if (p == "iOS")
+      d.platform = game::Platform::iOS;
+    else
+      eng::LogError("scene", origin + ": unknown platform '" + p + "'");
   }
   if (j.contains("dip")) ParseDipData(j["dip"], d.dip, origin);
   if (j.contains("buttons")) ParseButtonsData(j["buttons"], d.buttons, origin);
@@ -133,23 +143,6 @@ SceneData LoadSceneData(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ParseSceneData(ss.str(), path);
-}
-
-std::string AssetRoot() {
-  namespace fs = std::filesystem;
-  if (const char* env = std::getenv("WORKSHOP_ASSETS")) return env;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
-      if (fs::exists(p / "assets" / "shaders", ec) || fs::exists(p / "scene" / "data", ec)) return p.string();
-    }
-  }
-#ifdef WORKSHOP_SOURCE_DIR
-  return WORKSHOP_SOURCE_DIR;
-#else
-  return fs::current_path(ec).string();
-#endif
 }
 
 }  // namespace scene

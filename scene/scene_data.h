@@ -69,8 +69,5 @@ struct SceneData {
 SceneData ParseSceneData(const std::string& json, const std::string& origin);
 // Reads the file; a missing one gives the defaults with a log line.
 SceneData LoadSceneData(const std::string& path);
-// Folder of the shipped assets and scene data: $WORKSHOP_ASSETS, else found next to the program or
-// in the source tree.
-std::string AssetRoot();
 
 }  // namespace scene

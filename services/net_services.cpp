@@ -6,7 +6,7 @@
 #include "services/our_analytics.h"
 #include "services/remote_config_manager.h"
 
-std::unique_ptr<NetServices> NetServices::Create(eng::DeployConfig deploy, const std::string& dataDir) {
+std::unique_ptr<NetServices> NetServices::Create(DeployConfig deploy, const std::string& dataDir) {
   auto s = std::make_unique<NetServices>();
   s->deploy = std::move(deploy);
   eng::LogInfo("deploy", s->deploy.Describe());
@@ -21,8 +21,8 @@ std::unique_ptr<NetServices> NetServices::Create(eng::DeployConfig deploy, const
   }
   s->web = std::make_unique<eng::WebClient>();
   s->remoteConfig = std::make_unique<eng::RemoteConfig>(
-      eng::RemoteConfigDesc{.url = s->deploy.remoteConfigUrl, .cachePath = dataDir + "/remote_config.json"}, *s->web);
-  s->crashService = std::make_unique<CrashAnalyticsService>(dataDir + "/crash-reports");
+      eng::RemoteConfigDesc{.url = s->deploy.remoteConfigUrl, .cachePath = dataDir + "/" + kConfigCacheFile}, *s->web);
+  s->crashService = std::make_unique<CrashAnalyticsService>(dataDir + "/" + kCrashReportsFolder);
   return s;
 }
 

@@ -4,24 +4,28 @@
 #include <memory>
 #include <string>
 
-#include "engine/platform/deploy_config.h"
 #include "engine/platform/remote_config.h"
 #include "engine/platform/web_request.h"
 #include "services/crash_analytics_service.h"
+#include "services/deploy_config.h"
 
 class AnalyticsStartup;
 class OurAnalytics;
 class RemoteConfigManager;
 
 struct NetServices {
-  eng::DeployConfig deploy;
+  // Their files, in the data folder.
+  static constexpr const char* kConfigCacheFile = "remote_config.json";
+  static constexpr const char* kCrashReportsFolder = "crash-reports";
+
+  DeployConfig deploy;
   std::unique_ptr<eng::WebClient> web;
   std::unique_ptr<eng::RemoteConfig> remoteConfig;
   std::unique_ptr<CrashAnalyticsService> crashService;
 
-  // Builds the web client, the configuration client (cache: dataDir/remote_config.json) and the crash
-  // service (reports: dataDir/crash-reports). Logs the settings without the key.
-  static std::unique_ptr<NetServices> Create(eng::DeployConfig deploy, const std::string& dataDir);
+  // Builds the web client, the configuration client (cache: dataDir/kConfigCacheFile) and the crash
+  // service (reports: dataDir/kCrashReportsFolder). Logs the settings without the key.
+  static std::unique_ptr<NetServices> Create(DeployConfig deploy, const std::string& dataDir);
 
   // Points the components (any may be null) at these services; call while the scene is being built.
   // Must outlive the components.

@@ -8,8 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/crypto.h"
-#include "engine/platform/deploy_config.h"
 #include "engine/platform/web_request.h"
+#include "services/deploy_config.h"
 #include "services/quilmet_aes.h"
 
 namespace {
@@ -48,7 +48,7 @@ void OurAnalytics::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void OurAnalytics::Configure(const eng::DeployConfig& deploy) {
+void OurAnalytics::Configure(const DeployConfig& deploy) {
   link = deploy.TelemetryLink();
   encryptionKey = deploy.telemetryKey;
   clientTag = deploy.clientTag;

@@ -10,8 +10,8 @@
 
 namespace eng {
 class WebClient;
-struct DeployConfig;
 }  // namespace eng
+struct DeployConfig;
 
 class OurAnalytics : public eng::Component {
  public:
@@ -30,7 +30,7 @@ class OurAnalytics : public eng::Component {
   eng::WebClient* webClient = nullptr;
 
   // Takes link, key and client tag from the deployment settings.
-  void Configure(const eng::DeployConfig& deploy);
+  void Configure(const DeployConfig& deploy);
 
   // Builds the event and starts its send routine; returns at once. Events that cannot be built or
   // sent (see BuildAnalyticsBody, a bad key, missing settings) are logged and dropped.

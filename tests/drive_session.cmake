@@ -2,7 +2,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/in.jsonl "{\"cmd\":\"state\"}\n{\"cmd\":\"step\",\"seconds\":1.5}\n{\"cmd\":\"object\",\"path\":\"Directional Light\"}\n{\"cmd\":\"quit\"}\n")
-execute_process(COMMAND ${WORKSHOP} --drive --data-dir ${WORK}/data
+execute_process(COMMAND ${WORKSHOP} --drive --assets ${ASSETS} --data-dir ${WORK}/data
                 INPUT_FILE ${WORK}/in.jsonl OUTPUT_VARIABLE out RESULT_VARIABLE rc TIMEOUT 60)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "workshop --drive exited with ${rc}")

@@ -1,5 +1,7 @@
 #include "engine/paint/paint_store.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -25,7 +27,7 @@ PaintStore::~PaintStore() {
 }
 
 PaintStore::Done PaintStore::Encode(const Job& job, const PngEncodeOptions& png) {
-  Done done{job.name, job.seq, false, {}};
+  Done done{job.name, job.seq, job.due, false, {}};
   PngEncodeResult enc = EncodePng(*job.image, png);
   if (!enc.ok) {
     done.text = enc.error;
@@ -52,6 +54,8 @@ void PaintStore::WorkerLoop() {
       done_.push_back(std::move(done));
       auto it = busy_.find(job.name);
       if (it != busy_.end() && --it->second == 0) busy_.erase(it);
+      auto due = busyDue_.find(job.due);
+      if (due != busyDue_.end() && --due->second == 0) busyDue_.erase(due);
     }
     finished_.notify_all();
   }
@@ -67,7 +71,8 @@ void PaintStore::Save(std::string_view name, Image image) {
   latest.image = std::make_shared<const Image>(std::move(image));
   latest.stored = false;
   latest.text.clear();
-  Job job{std::string(name), latest.seq, latest.image};
+  // Due one whole frame after this one: the Poll ending this frame is number polls_ + 1.
+  Job job{std::string(name), latest.seq, polls_ + 2, latest.image};
   if (!worker_.joinable()) {
     Store(Encode(job, desc_.png));
     return;
@@ -75,6 +80,7 @@ void PaintStore::Save(std::string_view name, Image image) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++busy_[job.name];
+    ++busyDue_[job.due];
     queue_.push_back(std::move(job));
   }
   wake_.notify_one();
@@ -95,13 +101,30 @@ void PaintStore::Store(Done done) {
   it->second.text = std::move(done.text);
 }
 
-void PaintStore::Poll() {
+template <class Take>
+void PaintStore::StoreFinished(Take take) {
   std::vector<Done> done;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    done.swap(done_);
+    auto keep = std::stable_partition(done_.begin(), done_.end(), [&](const Done& d) { return !take(d); });
+    std::move(keep, done_.end(), std::back_inserter(done));
+    done_.erase(keep, done_.end());
   }
+  // The encoder finishes jobs in the order they were queued, so `done` is in save order already.
   for (Done& d : done) Store(std::move(d));
+}
+
+void PaintStore::Poll() {
+  ++polls_;
+  if (!desc_.frameLocked) {
+    StoreFinished([](const Done&) { return true; });
+    return;
+  }
+  if (worker_.joinable()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_.wait(lock, [&] { return busyDue_.empty() || busyDue_.begin()->first > polls_; });
+  }
+  StoreFinished([&](const Done& d) { return d.due <= polls_; });
 }
 
 void PaintStore::WaitFor(std::string_view name) {
@@ -109,7 +132,12 @@ void PaintStore::WaitFor(std::string_view name) {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return busy_.find(name) == busy_.end(); });
   }
-  Poll();
+  // Frame-locked, only this name's saves land early: the others keep their frame.
+  if (desc_.frameLocked) {
+    StoreFinished([&](const Done& d) { return d.name == name; });
+  } else {
+    StoreFinished([](const Done&) { return true; });
+  }
 }
 
 void PaintStore::FinishAll() {
@@ -117,12 +145,12 @@ void PaintStore::FinishAll() {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return busy_.empty(); });
   }
-  Poll();
+  StoreFinished([](const Done&) { return true; });
 }
 
 bool PaintStore::Pending(std::string_view name) const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return busy_.find(name) != busy_.end();
+  auto it = latest_.find(name);
+  return it != latest_.end() && !it->second.stored;
 }
 
 std::string PaintStore::ReadText(std::string_view name) {

@@ -4,6 +4,8 @@
 // every read through this store (Load, LoadBytes, ReadText) sees the latest save, waiting for it only
 // where the encoded bytes themselves are needed. Load of an image saved in this run is served from
 // memory, since PNG is lossless and the decode would give the same pixels back.
+// When a save reaches the settings is up to the encoder's speed, unless the store is frame-locked: then
+// it is the Poll one frame after the save, whatever the machine (see PaintStoreDesc::frameLocked).
 // Main loop only, except the encoder thread, which touches nothing but its own queue.
 #include <condition_variable>
 #include <cstdint>
@@ -39,7 +41,11 @@ struct StoredBytesResult {
 
 struct PaintStoreDesc {
   bool encoderThread = true;  // false: Save encodes at once (single-threaded builds, tests)
-  PngEncodeOptions png;       // default level 1 with the UP filter
+  // Fixed-step runs (the driver, autoplay): a save made before the Poll of frame f reaches the settings
+  // in the Poll of frame f + 1, which waits for the encoder if it is behind, and never earlier. So what
+  // the settings hold at a frame depends on the frame count only, not on how fast the encoder ran.
+  bool frameLocked = false;
+  PngEncodeOptions png;  // default level 1 with the UP filter
 };
 
 class PaintStore {
@@ -62,22 +68,25 @@ class PaintStore {
   // The settings text under name once any pending save of it has landed; empty when nothing is stored.
   std::string ReadText(std::string_view name);
 
-  // Main loop, once per frame: moves finished encodes into the settings and writes them out.
+  // Main loop, once per frame: moves finished encodes into the settings and writes them out (when
+  // frame-locked: exactly the saves due by this frame, waiting for them).
   void Poll();
   // Waits for every pending save and stores it (shutdown, the driver's settings dump).
   void FinishAll();
-  // True while a save of name is queued or being encoded.
+  // True while the latest save of name has not reached the settings yet.
   bool Pending(std::string_view name) const;
 
  private:
   struct Job {
     std::string name;
     uint64_t seq = 0;
+    uint64_t due = 0;  // the Poll (counted from 1) that stores it when frame-locked
     std::shared_ptr<const Image> image;
   };
   struct Done {
     std::string name;
     uint64_t seq = 0;
+    uint64_t due = 0;
     bool ok = false;
     std::string text;  // Base64 of the PNG, or the error
   };
@@ -94,11 +103,15 @@ class PaintStore {
   static Done Encode(const Job& job, const PngEncodeOptions& png);
   void Store(Done done);
   void WaitFor(std::string_view name);
+  // Stores the finished encodes that `take` selects, in the order they were saved.
+  template <class Take>
+  void StoreFinished(Take take);
 
   Settings& settings_;
   PaintStoreDesc desc_;
   std::map<std::string, Latest, std::less<>> latest_;  // main loop only
   uint64_t nextSeq_ = 1;
+  uint64_t polls_ = 0;  // Poll calls so far
 
   mutable std::mutex mutex_;  // guards queue_, done_, busy_, stop_
   std::condition_variable wake_;
@@ -106,6 +119,7 @@ class PaintStore {
   std::deque<Job> queue_;
   std::vector<Done> done_;
   std::map<std::string, int, std::less<>> busy_;  // name -> jobs queued or running
+  std::map<uint64_t, int> busyDue_;               // due Poll -> jobs queued or running
   bool stop_ = false;
   std::thread worker_;
 };

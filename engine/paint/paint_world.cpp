@@ -14,7 +14,10 @@ namespace eng {
 PaintWorld::PaintWorld(Scene& scene, const PaintWorldDesc& desc) : scene_(scene) {
   ENG_ASSERT(scene.GetService<Renderer>() == nullptr,
              "create the PaintWorld before the Renderer, so paint is pushed before the frame is drawn");
-  if (desc.settings) store_ = std::make_unique<PaintStore>(*desc.settings, PaintStoreDesc{.encoderThread = desc.encoderThread});
+  if (desc.settings) {
+    store_ = std::make_unique<PaintStore>(
+        *desc.settings, PaintStoreDesc{.encoderThread = desc.encoderThread, .frameLocked = desc.frameLocked});
+  }
   scene_.SetService<PaintWorld>(this);
   std::weak_ptr<bool> alive = alive_;
   scene_.AddPhaseHook(FramePhase::Render, [this, alive] {
@@ -35,13 +38,17 @@ void PaintWorld::Add(PaintableTexture* p) {
   if (std::find(active_.begin(), active_.end(), p) == active_.end()) active_.push_back(p);
 }
 
-void PaintWorld::Remove(PaintableTexture* p) { active_.erase(std::remove(active_.begin(), active_.end(), p), active_.end()); }
+void PaintWorld::Remove(PaintableTexture* p) {
+  active_.erase(std::remove(active_.begin(), active_.end(), p), active_.end());
+}
 
 void PaintWorld::AddText(ChangeCounterText* t) {
   if (std::find(texts_.begin(), texts_.end(), t) == texts_.end()) texts_.push_back(t);
 }
 
-void PaintWorld::RemoveText(ChangeCounterText* t) { texts_.erase(std::remove(texts_.begin(), texts_.end(), t), texts_.end()); }
+void PaintWorld::RemoveText(ChangeCounterText* t) {
+  texts_.erase(std::remove(texts_.begin(), texts_.end(), t), texts_.end());
+}
 
 template <class Fn>
 int PaintWorld::ForTargets(const std::vector<PaintableTexture*>& targets, Fn&& fn) {

@@ -27,6 +27,7 @@ class Texture;
 struct PaintWorldDesc {
   Settings* settings = nullptr;  // where saves by name go; null: saving and loading by name fail with a log line
   bool encoderThread = true;     // false: saves encode at once (tests, single-threaded builds)
+  bool frameLocked = false;      // saves reach the settings at a frame set by the frame count (PaintStoreDesc)
 };
 
 // A texture made from an image stored by name: texture valid when ok, else error says why (logged).

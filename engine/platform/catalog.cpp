@@ -112,6 +112,7 @@ struct CatalogCore {
 
   std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable decoded;  // after each decode on the worker
   std::deque<Job> jobs;
   bool stopping = false;
   std::thread worker;
@@ -146,7 +147,25 @@ struct CatalogCore {
         jobs.pop_front();
       }
       Decode(job.decode, job.root, job.file, *job.pending);
+      // Taking the lock orders the publication before a frame-locked waiter's check of `ready`.
+      { std::lock_guard<std::mutex> lock(mutex); }
+      decoded.notify_all();
     }
+  }
+
+  // Frame-locked delivery of an item whose decode has not finished: decodes it here when the worker
+  // has not started it yet, else waits for the worker.
+  void AwaitDecode(const std::shared_ptr<Pending>& pending) {
+    std::unique_lock<std::mutex> lock(mutex);
+    auto queued = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.pending == pending; });
+    if (queued != jobs.end()) {
+      Job job = std::move(*queued);
+      jobs.erase(queued);
+      lock.unlock();
+      Decode(job.decode, job.root, job.file, *job.pending);
+      return;
+    }
+    decoded.wait(lock, [&] { return pending->ready.load(std::memory_order_acquire); });
   }
 
   void Complete(Op& op) {
@@ -162,8 +181,13 @@ struct CatalogCore {
     OpItem& it = op.items[op.next];
     Pending& p = *it.pending;
     if (!p.ready.load(std::memory_order_acquire)) {
-      if (desc.backgroundDecode) return false;
-      Decode(kinds.at(it.kind).decode, root, it.file, p);
+      if (!desc.backgroundDecode) {
+        Decode(kinds.at(it.kind).decode, root, it.file, p);
+      } else if (desc.frameLocked) {
+        AwaitDecode(it.pending);
+      } else {
+        return false;
+      }
     }
     auto flight = inflight.find(it.key);
     if (flight != inflight.end() && flight->second == it.pending) inflight.erase(flight);

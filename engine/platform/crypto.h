@@ -1,5 +1,5 @@
 #pragma once
-// Symmetric encryption and Base64 for the telemetry post and for PNG images stored as text.
+// Symmetric encryption and Base64: for posts sent encrypted and for PNG images stored as text.
 // AES goes through OpenSSL's EVP interface; Base64 is our own table code because it runs on
 // megabyte-sized images every bake and must not allocate more than its output.
 #include <optional>

@@ -70,14 +70,30 @@ ConfigParseResult ParseConfigDocument(std::string_view text) {
   ConfigValues values;
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     if (!it.value().is_string()) {
-      result.error = "value of \"" + it.key() + "\" is not a text";
-      return result;
+      result.skipped.push_back(it.key());
+      continue;
     }
     values.emplace(it.key(), it.value().get<std::string>());
   }
   result.values = std::move(values);
   return result;
 }
+
+namespace {
+
+// Parses a document and logs one line naming the values left out, if any.
+ConfigParseResult ParseAndReport(std::string_view text, const std::string& origin) {
+  ConfigParseResult parsed = ParseConfigDocument(text);
+  if (parsed.values && !parsed.skipped.empty()) {
+    std::string keys;
+    for (const std::string& key : parsed.skipped) keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+    LogWarn(kTag,
+            origin + ": skipped " + std::to_string(parsed.skipped.size()) + " value(s) that are not texts: " + keys);
+  }
+  return parsed;
+}
+
+}  // namespace
 
 RemoteConfig::RemoteConfig(RemoteConfigDesc desc, WebClient& web) : desc_(std::move(desc)), web_(web) {
   if (desc_.cachePath.empty()) return;
@@ -87,7 +103,7 @@ RemoteConfig::RemoteConfig(RemoteConfigDesc desc, WebClient& web) : desc_(std::m
     LogWarn(kTag, "ignoring cached configuration: " + file.error);
     return;
   }
-  ConfigParseResult parsed = ParseConfigDocument(file.bytes);
+  ConfigParseResult parsed = ParseAndReport(file.bytes, "cached configuration " + desc_.cachePath);
   if (!parsed.values) {
     LogWarn(kTag, "ignoring cached configuration " + desc_.cachePath + ": " + parsed.error);
     return;
@@ -141,7 +157,7 @@ void RemoteConfig::Poll() {
     FallBack("fetch answered HTTP " + std::to_string(request->status()));
     return;
   }
-  ConfigParseResult parsed = ParseConfigDocument(request->body());
+  ConfigParseResult parsed = ParseAndReport(request->body(), "fetched configuration");
   if (!parsed.values) {
     FallBack("fetched document refused: " + parsed.error);
     return;

@@ -23,21 +23,23 @@ enum class FetchStatus { None = 0, Failed = 1, Success = 2, Pending = 3 };
 using ConfigValues = std::map<std::string, std::string, std::less<>>;
 
 struct RemoteConfigDesc {
-  std::string url;             // address of the document; empty = no remote configuration
-  std::string cachePath;       // file holding the last good document; empty = no cache
-  ConfigValues defaults;       // built-in values, served until a document is known
-  double timeoutSeconds = 0;   // fetch time-out; 0 means 15 s
-  std::string caFile;          // extra trusted CA bundle for the fetch (tests)
+  std::string url;            // address of the document; empty = no remote configuration
+  std::string cachePath;      // file holding the last good document; empty = no cache
+  ConfigValues defaults;      // built-in values, served until a document is known
+  double timeoutSeconds = 0;  // fetch time-out; 0 means 15 s
+  std::string caFile;         // extra trusted CA bundle for the fetch (tests)
 };
 
 // Result of checking a configuration document: the values, or why it was refused.
 struct ConfigParseResult {
   std::optional<ConfigValues> values;
+  std::vector<std::string> skipped;  // keys whose value is not a text, in key order
   std::string error;
 };
 
-// Parses a configuration document: one JSON object whose every value is a text. Anything else
-// (not JSON, not an object, a number, a nested object, oversized) is refused with a reason.
+// Parses a configuration document: one JSON object, of which the text values are read. A value of any
+// other type (number, boolean, null, list, object) is left out and its key listed in `skipped`, so one
+// such value never costs the others. Not JSON, not an object, or oversized: refused with a reason.
 ConfigParseResult ParseConfigDocument(std::string_view text);
 
 // The client. Owned by the scene or a manager; lives on the main loop. `web` must outlive it.

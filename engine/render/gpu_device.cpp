@@ -37,7 +37,7 @@ bool StartVideo(GpuMode mode, std::string& error) {
   if (mode == GpuMode::Offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (status != 0) {
     if (mode == GpuMode::Window)
-      error = std::string("no display: cannot open a window (") + SDL_GetError() + "); try --offscreen";
+      error = std::string("no display: cannot open a window (") + SDL_GetError() + ")";
     else
       error = std::string("cannot start offscreen video (") + SDL_GetError() + ")";
     return false;
@@ -49,13 +49,20 @@ bool StartVideo(GpuMode mode, std::string& error) {
   bool headlessDriver = chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0);
   if (mode == GpuMode::Window && headlessDriver && !(asked && std::strcmp(asked, chosen) == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    error = "no display: cannot open a window (no display server answered); try --offscreen";
+    error = "no display: cannot open a window (no display server answered)";
     return false;
   }
   return true;
 }
 
 }  // namespace
+
+bool WindowDisplayAvailable(std::string& error) {
+  const bool running = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+  if (!StartVideo(GpuMode::Window, error)) return false;
+  if (!running) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
 
 GpuDeviceResult GpuDevice::Create(const GpuDeviceDesc& desc) {
   std::string error;
@@ -85,7 +92,7 @@ GpuDeviceResult GpuDevice::Create(const GpuDeviceDesc& desc) {
   if (!window) {
     std::string reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (desc.mode == GpuMode::Window) return Fail("no display: cannot open a window (" + reason + "); try --offscreen");
+    if (desc.mode == GpuMode::Window) return Fail("no display: cannot open a window (" + reason + ")");
     return Fail("cannot create the offscreen surface (" + reason + ")");
   }
   SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -93,8 +100,7 @@ GpuDeviceResult GpuDevice::Create(const GpuDeviceDesc& desc) {
     std::string reason = SDL_GetError();
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return Fail("cannot create an OpenGL ES 3.0 context (" + reason + ")" +
-                (desc.mode == GpuMode::Window ? "; try --offscreen" : ""));
+    return Fail("cannot create an OpenGL ES 3.0 context (" + reason + ")");
   }
   SDL_GL_MakeCurrent(window, context);
 

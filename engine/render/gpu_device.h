@@ -18,11 +18,11 @@ enum class GpuMode {
 
 struct GpuDeviceDesc {
   GpuMode mode = GpuMode::Window;
-  int width = 0;             // 0 = 1280
-  int height = 0;            // 0 = 720
+  int width = 0;                // 0 = 1280
+  int height = 0;               // 0 = 720
   const char* title = nullptr;  // null = "Controller Workshop"
-  bool vsync = true;         // windowed only
-  bool resizable = true;     // windowed only
+  bool vsync = true;            // windowed only
+  bool resizable = true;        // windowed only
 };
 
 // Token that GPU resources hold weakly: when it is gone, their GL names died with the context.
@@ -74,5 +74,9 @@ struct GpuDeviceResult {
   std::string error;
   bool ok() const { return device != nullptr; }
 };
+
+// True when a window could be opened here (a display server answers), else false with the reason, as
+// GpuDevice::Create would give it. Opens no window; leaves SDL video as it found it.
+bool WindowDisplayAvailable(std::string& error);
 
 }  // namespace eng

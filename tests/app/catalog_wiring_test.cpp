@@ -18,6 +18,7 @@ TEST(CatalogWiring, TheGameLoadsTheShippedButtonSetsAndPatternsOverFrames) {
   o.drive = true;
   o.display = app::DisplayMode::Headless;
   o.dataDir = dir;
+  o.assetsDir = WORKSHOP_SOURCE_DIR;
   app::GameApp game(o);
   ASSERT_NE(CatalogManager::instance, nullptr);
   ButtonSetList buttons;

@@ -7,8 +7,8 @@
 
 #include "engine/core/scene.h"
 #include "engine/platform/catalog.h"
-#include "engine/platform/catalog_images.h"
 #include "engine/render/texture.h"
+#include "engine/ui/catalog_images.h"
 #include "tests/catalog/catalog_fixture.h"
 
 namespace {
@@ -93,8 +93,8 @@ std::vector<std::string> Ids(const List& list, size_t from) {
 // after the existing one in catalogue order, twice over, and the callback runs once per load, only
 // after that load's items.
 template <class List, class Callback>
-void ExpectLoadAppends(ManagerScene& s, const std::function<void(List&, Callback)>& load, typename List::value_type seed,
-                       const std::vector<std::string>& expected) {
+void ExpectLoadAppends(ManagerScene& s, const std::function<void(List&, Callback)>& load,
+                       typename List::value_type seed, const std::vector<std::string>& expected) {
   List list{seed};
   std::vector<size_t> sizeAtCallback;
   bool sawRecord = false;
@@ -133,12 +133,13 @@ TEST(CatalogManager, EachOfTheSixLoadsAppendsItsLabelInOrderAndCallsBackOnce) {
   auto seedTexture = eng::Texture::Create({.width = 1, .height = 1});
   seedTexture->name = "seed";
   auto seedButton = std::make_shared<const ControllerData>(ControllerData{.Icon = {.image = nullptr, .file = "seed"}});
-  auto seedStencil = std::make_shared<const DecalData>(DecalData{.icon = {}, .decals = {Decal{.texture = {nullptr, "seed_1"}}}});
+  auto seedStencil =
+      std::make_shared<const DecalData>(DecalData{.icon = {}, .decals = {Decal{.texture = {nullptr, "seed_1"}}}});
   {
     SCOPED_TRACE("stickers");
-    ExpectLoadAppends<std::vector<eng::Sprite>, DoneCallback>(
-        s, [&](auto& l, auto cb) { m.LoadStickers(l, cb); }, eng::Sprite{.texture = seedTexture, .rect = {}},
-        {"st/1.png", "st/2.png", "st/3.png"});
+    ExpectLoadAppends<std::vector<eng::Sprite>, DoneCallback>(s, [&](auto& l, auto cb) { m.LoadStickers(l, cb); },
+                                                              eng::Sprite{.texture = seedTexture, .rect = {}},
+                                                              {"st/1.png", "st/2.png", "st/3.png"});
   }
   {
     SCOPED_TRACE("patterns");
@@ -147,25 +148,24 @@ TEST(CatalogManager, EachOfTheSixLoadsAppendsItsLabelInOrderAndCallsBackOnce) {
   }
   {
     SCOPED_TRACE("buttons");
-    ExpectLoadAppends<ButtonSetList, DoneCallback>(
-        s, [&](auto& l, auto cb) { m.LoadButtons(l, cb); }, seedButton, {"btn/red.png", "btn/blue.png"});
+    ExpectLoadAppends<ButtonSetList, DoneCallback>(s, [&](auto& l, auto cb) { m.LoadButtons(l, cb); }, seedButton,
+                                                   {"btn/red.png", "btn/blue.png"});
   }
   {
     SCOPED_TRACE("xbox stencils");
-    ExpectLoadAppends<StencilList, StencilCallback>(
-        s, [&](auto& l, auto cb) { m.LoadXboxStencils(l, cb); }, seedStencil,
-        {"sten/xbox/stripes", "sten/xbox/stars"});
+    ExpectLoadAppends<StencilList, StencilCallback>(s, [&](auto& l, auto cb) { m.LoadXboxStencils(l, cb); },
+                                                    seedStencil, {"sten/xbox/stripes", "sten/xbox/stars"});
   }
   {
     SCOPED_TRACE("playstation stencils");
-    ExpectLoadAppends<StencilList, StencilCallback>(
-        s, [&](auto& l, auto cb) { m.LoadPsStencils(l, cb); }, seedStencil, {"sten/playstation/flames"});
+    ExpectLoadAppends<StencilList, StencilCallback>(s, [&](auto& l, auto cb) { m.LoadPsStencils(l, cb); }, seedStencil,
+                                                    {"sten/playstation/flames"});
   }
   {
     SCOPED_TRACE("switch stencils");
-    ExpectLoadAppends<StencilList, StencilCallback>(
-        s, [&](auto& l, auto cb) { m.LoadSwitchStencils(l, cb); }, seedStencil,
-        {"sten/switch/bands", "sten/switch/camo", "sten/switch/dots"});
+    ExpectLoadAppends<StencilList, StencilCallback>(s, [&](auto& l, auto cb) { m.LoadSwitchStencils(l, cb); },
+                                                    seedStencil,
+                                                    {"sten/switch/bands", "sten/switch/camo", "sten/switch/dots"});
   }
 }
 

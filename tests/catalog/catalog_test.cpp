@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "engine/core/scene.h"
-#include "engine/platform/catalog_images.h"
+#include "engine/ui/catalog_images.h"
 #include "tests/catalog/catalog_fixture.h"
 
 namespace {
@@ -18,14 +18,15 @@ using catalog_test::ScratchFolder;
 
 // A test kind: a text file becomes its text; a file starting with "throw" makes the decoder throw.
 void RegisterNotes(eng::Catalog& c) {
-  c.RegisterKind<std::string>("note", [](const eng::CatalogSource& s, std::string& error) -> std::shared_ptr<std::string> {
-    if (s.text().rfind("throw", 0) == 0) throw std::runtime_error("bad note");
-    if (s.text().empty()) {
-      error = "empty note";
-      return nullptr;
-    }
-    return std::make_shared<std::string>(s.text());
-  });
+  c.RegisterKind<std::string>("note",
+                              [](const eng::CatalogSource& s, std::string& error) -> std::shared_ptr<std::string> {
+                                if (s.text().rfind("throw", 0) == 0) throw std::runtime_error("bad note");
+                                if (s.text().empty()) {
+                                  error = "empty note";
+                                  return nullptr;
+                                }
+                                return std::make_shared<std::string>(s.text());
+                              });
 }
 
 eng::ManifestItem Item(std::string kind, std::string file, std::vector<std::string> labels) {
@@ -221,15 +222,70 @@ TEST(Catalog, BackgroundDecodingDeliversOnTheFrameInOrderAndPaced) {
   }
 }
 
+// Frame by frame, what a run of loads delivered: two loads that share an item, one started a frame
+// after the other, with decodes that take a while ("slow" notes) and one that fails.
+std::vector<std::string> DeliverySchedule(const eng::CatalogDesc& desc) {
+  ScratchFolder dir;
+  eng::Catalog catalog{desc};
+  catalog.RegisterKind<std::string>(
+      "note", [](const eng::CatalogSource& s, std::string& error) -> std::shared_ptr<std::string> {
+        if (s.text().rfind("slow", 0) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        if (s.text() == "bad") {
+          error = "bad note";
+          return nullptr;
+        }
+        return std::make_shared<std::string>(s.text());
+      });
+  eng::Manifest m;
+  const char* notes[] = {"slow 1", "a", "slow 2", "bad", "b", "slow 3", "c"};
+  for (int i = 0; i < 7; ++i) {
+    const std::string file = "notes/" + std::to_string(i) + ".txt";
+    dir.Write(file, notes[i]);
+    m.items.push_back(Item("note", file,
+                           i == 2 || i == 6 ? std::vector<std::string>{"first", "second"}
+                                            : std::vector<std::string>{i < 4 ? "first" : "second"}));
+  }
+  catalog.SetManifest(m, dir.root(), "test manifest");
+  LogCapture quiet;
+  std::vector<std::string> frames;
+  std::string now;
+  auto load = [&](const char* label) {
+    catalog
+        .LoadAll<std::string>(
+            "note", label,
+            [&, label](const std::shared_ptr<std::string>& s) { now += std::string(label) + ":" + *s + " "; })
+        .OnCompleted([&, label] { now += std::string(label) + ":done "; });
+  };
+  load("first");
+  for (int frame = 0; frame < 8; ++frame) {
+    if (frame == 1) load("second");
+    catalog.Pump();
+    frames.push_back(now);
+    now.clear();
+  }
+  return frames;
+}
+
+TEST(Catalog, FrameLockedDeliveryFollowsTheFrameCountNotTheWorkersSpeed) {
+  // The worker is far slower than the frames here; frame-locked, every item still comes in the frame an
+  // inline decode gives it, and a second run gives the same frames again.
+  const std::vector<std::string> inline_ = DeliverySchedule({.itemsPerFrame = 2, .backgroundDecode = false});
+  const std::vector<std::string> locked = DeliverySchedule({.itemsPerFrame = 2, .frameLocked = true});
+  EXPECT_EQ(locked, inline_);
+  EXPECT_EQ(DeliverySchedule({.itemsPerFrame = 2, .frameLocked = true}), inline_);
+  EXPECT_EQ(inline_[0], "first:slow 1 first:a ");
+  EXPECT_EQ(inline_.back(), "");
+}
+
 TEST(Catalog, PicturesDecodeAsTexturesAndSpritesAndCorruptOnesAreSkipped) {
   ScratchFolder dir;
   dir.WritePng("a.png", 4, 2, {10, 20, 30, 255});
   dir.Write("broken.png", "\x89PNG\r\n\x1a\n but not really");
   eng::Catalog catalog{eng::CatalogDesc{.backgroundDecode = false}};
   eng::RegisterImageKinds(catalog);
-  catalog.SetManifest({{Item("sprite", "a.png", {"s"}), Item("sprite", "broken.png", {"s"}),
-                        Item("texture", "a.png", {"s"})}},
-                      dir.root(), "test manifest");
+  catalog.SetManifest(
+      {{Item("sprite", "a.png", {"s"}), Item("sprite", "broken.png", {"s"}), Item("texture", "a.png", {"s"})}},
+      dir.root(), "test manifest");
   LogCapture log;
   std::vector<eng::Sprite> sprites;
   std::vector<std::shared_ptr<eng::Texture>> textures;
@@ -298,7 +354,8 @@ TEST(CatalogManifest, FaultyManifestsAreLoggedAndTheRestLoads) {
 }
 
 TEST(CatalogManifest, CatalogPathsStayInsideTheFolder) {
-  for (const char* ok : {"a.png", "content/stickers/cat.png", "x/y/z.json", "a..b/c"}) EXPECT_TRUE(eng::IsCatalogPath(ok)) << ok;
+  for (const char* ok : {"a.png", "content/stickers/cat.png", "x/y/z.json", "a..b/c"})
+    EXPECT_TRUE(eng::IsCatalogPath(ok)) << ok;
   for (const char* bad : {"", "/etc/passwd", "../a.png", "a/../../b", "a//b", "a/./b", "a/", "c:\\x", "a\\b", "a\nb"})
     EXPECT_FALSE(eng::IsCatalogPath(bad)) << bad;
 }

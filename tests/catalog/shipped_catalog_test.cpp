@@ -14,8 +14,8 @@
 #include "content/catalog_manager.h"
 #include "engine/core/scene.h"
 #include "engine/platform/catalog.h"
-#include "engine/platform/catalog_images.h"
 #include "engine/render/texture.h"
+#include "engine/ui/catalog_images.h"
 #include "tests/catalog/catalog_fixture.h"
 
 namespace {

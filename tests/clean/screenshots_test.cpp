@@ -19,6 +19,7 @@ class CleanScreenshots : public CleanTest {
     o.drive = true;
     o.display = app::DisplayMode::Offscreen;
     o.dataDir = dir_;
+    o.assetsDir = WORKSHOP_SOURCE_DIR;
     game_ = std::make_unique<app::GameApp>(o);
     ASSERT_TRUE(game_->ok()) << game_->error();
     eng::Renderer* r = &game_->renderer();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 
+#include "engine/core/log.h"
 #include "net/local_server.h"
 
 namespace {
@@ -13,15 +15,22 @@ namespace {
 using eng::ConfigOrigin;
 using eng::FetchStatus;
 
-TEST(ConfigDocument, AcceptsOnlyAnObjectOfTexts) {
+TEST(ConfigDocument, ReadsTheTextValuesOfAnObjectAndSkipsTheOthers) {
   const auto ok = eng::ParseConfigDocument(R"({"googleplay_iap_key":"D2","other":""})");
   ASSERT_TRUE(ok.values);
   EXPECT_EQ(ok.values->at("googleplay_iap_key"), "D2");
   EXPECT_EQ(ok.values->at("other"), "");
+  EXPECT_TRUE(ok.skipped.empty());
   EXPECT_TRUE(eng::ParseConfigDocument("{}").values);
 
-  for (const char* bad : {"", "not json", "[]", "\"text\"", "{\"a\":1}", "{\"a\":null}", "{\"a\":{\"b\":\"c\"}}",
-                          "{\"a\":[\"x\"]}", "{\"a\":\"x\"", "{\"a\":true}"}) {
+  // One value of another type costs only itself: the texts around it are still read.
+  const auto mixed = eng::ParseConfigDocument(
+      R"({"amazon_DesignerEvent":"D3","n":1,"b":true,"z":null,"o":{"k":"v"},"l":["x"],"googleplay_iap_key":"D2"})");
+  ASSERT_TRUE(mixed.values);
+  EXPECT_EQ(*mixed.values, (eng::ConfigValues{{"amazon_DesignerEvent", "D3"}, {"googleplay_iap_key", "D2"}}));
+  EXPECT_EQ(mixed.skipped, (std::vector<std::string>{"b", "l", "n", "o", "z"}));
+
+  for (const char* bad : {"", "not json", "[]", "\"text\"", "7", "{\"a\":\"x\""}) {
     const auto r = eng::ParseConfigDocument(bad);
     EXPECT_FALSE(r.values) << bad;
     EXPECT_FALSE(r.error.empty()) << bad;
@@ -39,9 +48,8 @@ class RemoteConfigTest : public ::testing::Test {
       res.set_content(body_, "application/json");
     });
     base_ = server_.Start();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("remote_config_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("remote_config_test_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -53,7 +61,8 @@ class RemoteConfigTest : public ::testing::Test {
   }
 
   eng::RemoteConfigDesc Desc() const {
-    return {.url = base_ + "/config", .cachePath = (dir_ / "cache" / "remote_config.json").string(),
+    return {.url = base_ + "/config",
+            .cachePath = (dir_ / "cache" / "remote_config.json").string(),
             .defaults = {{"builtin", "B"}}};
   }
 
@@ -97,12 +106,29 @@ TEST_F(RemoteConfigTest, ServesTheRemoteDocumentThenTheCacheWhenLaterFetchesFail
   }
   // Next start: the server is broken in each of these ways; the cached document is served, status failed.
   for (auto [status, body] : {std::pair{500, std::string("{}")}, std::pair{200, std::string("not json")},
-                              std::pair{200, std::string(R"({"googleplay_iap_key":7})")}}) {
+                              std::pair{200, std::string("[\"D3\"]")}}) {
     Serve(status, body);
     eng::RemoteConfig config(Desc(), web);
     EXPECT_EQ(FetchOnce(config), std::pair(ConfigOrigin::Cached, FetchStatus::Failed)) << body;
     EXPECT_EQ(config.GetString("googleplay_iap_key", "D1"), "D2") << body;
   }
+}
+
+TEST_F(RemoteConfigTest, ADocumentWithValuesOfOtherTypesIsServedWithoutThemAndSaysSoInTheLog) {
+  std::vector<std::string> lines;
+  eng::SetLogSink([&](eng::LogLevel, const char*, const std::string& m) { lines.push_back(m); });
+  eng::WebClient web;
+  Serve(200, R"({"amazon_DesignerEvent":"D4","googleplay_iap_key":7,"flag":true})");
+  eng::RemoteConfig config(Desc(), web);
+  EXPECT_EQ(FetchOnce(config), std::pair(ConfigOrigin::Remote, FetchStatus::Success));
+  EXPECT_EQ(config.GetString("amazon_DesignerEvent", "D1"), "D4");
+  EXPECT_EQ(config.GetString("googleplay_iap_key", "D1"), "D1");
+  eng::SetLogSink({});
+  const auto skipped = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("skipped 2 value(s)") != std::string::npos &&
+           l.find("\"flag\", \"googleplay_iap_key\"") != std::string::npos;
+  });
+  EXPECT_EQ(skipped, 1) << ::testing::PrintToString(lines);
 }
 
 TEST_F(RemoteConfigTest, FallsBackToBuiltInDefaultsWithoutACacheOrAnAddress) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/paint/brushes.h"
 #include "engine/paint/paint_store.h"
 #include "engine/platform/crypto.h"
@@ -86,6 +89,38 @@ TEST(PaintStore, AnEmptyImageIsNotSaved) {
   store.Save("t", Image{});
   store.FinishAll();
   EXPECT_FALSE(settings->HasKey("t"));
+}
+
+}  // namespace
+
+namespace {
+
+// Frame-locked, a save reaches the settings in the Poll one frame after it, never earlier and never
+// later, however fast the encoder is; reading the name through the store brings only that save forward.
+TEST(PaintStore, FrameLockedSavesLandOneFrameLaterWhateverTheEncodersSpeed) {
+  auto settings = eng::Settings::InMemory();
+  eng::PaintStore store(*settings, {.frameLocked = true});
+  store.Poll();  // frame 0 ends
+  // Small enough to be encoded long before the next Poll; big enough that the Poll must wait for it.
+  store.Save("small", eng::Image(4, 4, eng::Rgba8{1, 2, 3, 4}));
+  store.Save("big", eng::Image(1024, 1024, eng::Rgba8{5, 6, 7, 8}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  store.Poll();  // frame 1 ends: too soon for both
+  EXPECT_FALSE(settings->HasKey("small"));
+  EXPECT_FALSE(settings->HasKey("big"));
+  EXPECT_TRUE(store.Pending("small"));
+  store.Save("later", eng::Image(4, 4, eng::Rgba8{9, 9, 9, 9}));
+  store.Poll();  // frame 2 ends: the saves of frame 1, waited for; not the one of frame 2
+  EXPECT_TRUE(settings->HasKey("small"));
+  EXPECT_TRUE(settings->HasKey("big"));
+  EXPECT_FALSE(store.Pending("big"));
+  EXPECT_FALSE(settings->HasKey("later"));
+
+  store.Save("early", eng::Image(4, 4, eng::Rgba8{1, 1, 1, 1}));
+  EXPECT_FALSE(store.ReadText("early").empty());  // a read waits for its own save...
+  EXPECT_FALSE(settings->HasKey("later"));        // ...and leaves the others to their frame
+  store.Poll();
+  EXPECT_TRUE(settings->HasKey("later"));
 }
 
 }  // namespace

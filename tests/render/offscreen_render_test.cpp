@@ -306,7 +306,7 @@ TEST(GpuDeviceErrors, NoDisplayGivesAClearErrorNotACrash) {
   if (display || wayland || driver) GTEST_SKIP() << "a display is configured here";
   GpuDeviceResult r = GpuDevice::Create({.mode = GpuMode::Window});
   ASSERT_FALSE(r.ok());
-  EXPECT_NE(r.error.find("--offscreen"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("no display"), std::string::npos) << r.error;
 }
 
 }  // namespace

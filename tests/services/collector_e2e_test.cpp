@@ -181,8 +181,8 @@ TEST_F(CollectorTest, PostsTheVariantEventOncePerChangedName) {
   // Second start with the same configuration: nothing.
   EXPECT_EQ(StartGame(dir_, ConfigUrl(collector), collector.base()).posts, 0);
 
-  // A changed name posts once.
-  ServeConfig(R"({"googleplay_iap_key":"D2","amazon_DesignerEvent":"A9"})");
+  // A changed name posts once, even when the document also holds values that are not texts.
+  ServeConfig(R"({"googleplay_iap_key":"D2","amazon_DesignerEvent":"A9","rollout_percent":25,"ads":false})");
   StartResult changed = StartGame(dir_, ConfigUrl(collector), collector.base());
   EXPECT_EQ(changed.posts, 1);
   EXPECT_EQ(changed.logEvent, "D2");

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/platform/crypto.h"
-#include "engine/platform/deploy_config.h"
+#include "services/deploy_config.h"
 #include "tools/collector/http_probe.h"
 
 namespace {
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (s.port <= 0 || s.seconds <= 0 || s.slow < 0 || s.clients < 1 || s.slowIntervalMs < 1) return Usage();
-  const eng::DeployConfig deploy = eng::LoadDeployConfig();
+  const DeployConfig deploy = LoadDeployConfig();
   const eng::CryptoResult cipher =
       eng::AesEcbEncrypt(R"({"eventName":"LOAD","custom_params":{"RemoveAdsBtn":"test"}})", deploy.telemetryKey);
   if (!cipher || deploy.clientTag.empty()) {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/platform/deploy_config.h"
+#include "services/deploy_config.h"
 #include "tools/collector/collector_server.h"
 
 namespace {
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     } else
       return Usage();
   }
-  const eng::DeployConfig deploy = eng::LoadDeployConfig();
+  const DeployConfig deploy = LoadDeployConfig();
   options.key = deploy.telemetryKey;
   options.clientTag = deploy.clientTag;
 

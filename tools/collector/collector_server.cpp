@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "engine/platform/crypto.h"
-#include "engine/platform/deploy_config.h"
 #include "engine/platform/file_io.h"
+#include "services/deploy_config.h"
 #include "tools/collector/http_server.h"
 
 namespace collector {
@@ -146,8 +146,8 @@ int Run(const Options& options, const std::atomic<bool>& stop) {
     return {200, "text/plain", "ok\n"};
   };
   auto handle = [&](const HttpRequest& req) -> HttpResponse {
-    if (req.path == eng::kTelemetryPath) {
-      if (req.method != "POST") return Reject(405, "post events to " + std::string(eng::kTelemetryPath));
+    if (req.path == kTelemetryPath) {
+      if (req.method != "POST") return Reject(405, "post events to " + std::string(kTelemetryPath));
       // Faults hit the telemetry endpoint only, so a game can fetch its configuration from a collector
       // whose event intake is broken.
       if (options.delayMs > 0) Pause(options.delayMs, stop);

@@ -1,4 +1,4 @@
-#include "engine/platform/deploy_config.h"
+#include "services/deploy_config.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST_F(DeployConfigTest, ReadsTheFileAndLetsTheEnvironmentWin) {
       "client_tag":"FILETAG","remote_config_url":"https://file.example/cfg","store_build":"Amazon",
       "terms_url":"https://file.example/terms","application_id":"com.file"})");
   FakeEnv env{{{"WORKSHOP_TELEMETRY_URL", "http://127.0.0.1:9000/"}, {"WORKSHOP_STORE_BUILD", "Googleplay"}}};
-  const eng::DeployConfig c = eng::LoadDeployConfig(env.Sources(file));
+  const DeployConfig c = LoadDeployConfig(env.Sources(file));
   EXPECT_EQ(c.telemetryUrl, "http://127.0.0.1:9000/");
   EXPECT_EQ(c.TelemetryLink(), "http://127.0.0.1:9000/api/v1/analytics/event");
   EXPECT_EQ(c.telemetryKey, "0123456789abcdef");
@@ -68,10 +68,10 @@ TEST_F(DeployConfigTest, ABrokenFileIsLoggedAndIgnoredAndTheKeyIsNeverLogged) {
   std::vector<std::string> lines;
   eng::SetLogSink([&](eng::LogLevel, const char*, const std::string& m) { lines.push_back(m); });
   FakeEnv env{{{"WORKSHOP_TELEMETRY_KEY", "S3CRETS3CRETS3CR"}}};
-  eng::DeployConfig c = eng::LoadDeployConfig(env.Sources(Write("{\"client_tag\": 5, \"terms_url\": \"t\"}")));
+  DeployConfig c = LoadDeployConfig(env.Sources(Write("{\"client_tag\": 5, \"terms_url\": \"t\"}")));
   EXPECT_EQ(c.termsUrl, "t");
   EXPECT_TRUE(c.clientTag.empty());
-  c = eng::LoadDeployConfig(env.Sources(Write("not json")));
+  c = LoadDeployConfig(env.Sources(Write("not json")));
   EXPECT_TRUE(c.termsUrl.empty());
   EXPECT_EQ(c.telemetryKey, "S3CRETS3CRETS3CR");
   ASSERT_EQ(lines.size(), 2u);
@@ -79,8 +79,8 @@ TEST_F(DeployConfigTest, ABrokenFileIsLoggedAndIgnoredAndTheKeyIsNeverLogged) {
   EXPECT_EQ(description.find("S3CRET"), std::string::npos);
   EXPECT_NE(description.find("key set"), std::string::npos);
   for (const auto& l : lines) EXPECT_EQ(l.find("S3CRET"), std::string::npos);
-  EXPECT_TRUE(eng::DeployConfig{}.TelemetryLink().empty());
-  EXPECT_EQ(eng::DeployConfig{.telemetryUrl = "https://h/api/v1/analytics/event"}.TelemetryLink(),
+  EXPECT_TRUE(DeployConfig{}.TelemetryLink().empty());
+  EXPECT_EQ(DeployConfig{.telemetryUrl = "https://h/api/v1/analytics/event"}.TelemetryLink(),
             "https://h/api/v1/analytics/event");
 }
 
