@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and the address/undefined-behaviour sanitizers, then runs
-# every test. Installs what the build needs first (scripts/setup.sh). Also checks the formatting of the
+# every test; then builds and tests once more out of the source tree (scripts/out_of_tree.sh). Installs
+# what the build needs first (scripts/setup.sh). Also checks the formatting of the
 # C++ files changed since the style was adopted (scripts/format.sh); a formatting fault fails the run
 # at the end, after the tests, so one run shows both.
 set -euo pipefail
@@ -13,6 +14,7 @@ jobs=$(nproc)
 cmake --preset ci
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs" --timeout 600
+bash scripts/out_of_tree.sh
 if [ "$format" -ne 0 ]; then
   echo "test: the build and the tests passed, but changed files are not formatted (see the list above)" >&2
   exit "$format"
