@@ -4,8 +4,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 
 #include "app/autoplay.h"
@@ -61,7 +61,8 @@ void DumpLastMoments() {
   if (!g_lastMoments) return;
   SessionRecorder* r = g_lastMoments;
   g_lastMoments = nullptr;  // once, even if writing fails in turn
-  if (r->Dump(g_lastMomentsPath)) std::fprintf(stderr, "workshop: the last moments are in %s\n", g_lastMomentsPath.c_str());
+  if (r->Dump(g_lastMomentsPath))
+    std::fprintf(stderr, "workshop: the last moments are in %s\n", g_lastMomentsPath.c_str());
 }
 
 void OnFatalSignal(int sig) {
@@ -69,7 +70,6 @@ void OnFatalSignal(int sig) {
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
-
 
 }  // namespace
 
@@ -109,8 +109,8 @@ GameApp::GameApp(const Options& options) : options_(options) {
   // Driven, autoplay and replayed runs step a fixed frame time; what the workers deliver must then
   // depend on the frame count only, so such a run is the same on a fast or a loaded machine. A recorded
   // session is locked too, so its replay sees every delivery in the frame it came in.
-  const bool frameLocked = options.drive || options.autoplay.has_value() || !options.replayFile.empty() ||
-                           !options.recordFile.empty();
+  const bool frameLocked =
+      options.drive || options.autoplay.has_value() || !options.replayFile.empty() || !options.recordFile.empty();
   catalog_ = std::make_unique<eng::Catalog>(eng::CatalogDesc{.frameLocked = frameLocked});
   eng::RegisterImageKinds(*catalog_);
   RegisterContentKinds(*catalog_);
@@ -130,13 +130,12 @@ GameApp::GameApp(const Options& options) : options_(options) {
   eng::Settings* settings = settings_.get();
   // The frame's setting changes are committed once, after everything else in the frame.
   scene_->AddPhaseHook(eng::FramePhase::AfterDestroy, [settings] { settings->EndFrame(); });
-  scene::BuildWorkshop(*scene_,
-                       {.settings = settings_.get(),
-                        .audio = audio_.get(),
-                        .net = net_.get(),
-                        .assetRoot = root,
-                        .dataDir = dataDir,
-                        .shareDir = ShareFolder(dataDir, options)});
+  scene::BuildWorkshop(*scene_, {.settings = settings_.get(),
+                                 .audio = audio_.get(),
+                                 .net = net_.get(),
+                                 .assetRoot = root,
+                                 .dataDir = dataDir,
+                                 .shareDir = ShareFolder(dataDir, options)});
 }
 
 GameApp::~GameApp() {
@@ -178,7 +177,6 @@ bool GameApp::StartRecording(const std::string& path, std::string& error, double
   return true;
 }
 
-
 void GameApp::KeepLastMoments() {
   const std::string folder = dataDir_ + "/recordings";
   std::error_code ec;
@@ -198,8 +196,10 @@ void GameApp::KeepLastMoments() {
   scene_->AddPhaseHook(eng::FramePhase::Input, [this, r, scene] {
     if (recorder_.get() != r || !scene->input().GetDebugKeyDown("F9")) return;
     const std::string path = g_lastMomentsPath;
-    if (r->Dump(path)) eng::LogInfo("app", "the last 60 s of play are in " + path);
-    else eng::LogError("app", r->error());
+    if (r->Dump(path))
+      eng::LogInfo("app", "the last 60 s of play are in " + path);
+    else
+      eng::LogError("app", r->error());
   });
   eng::LogInfo("app", "keeping the last 60 s of input; F9 writes them to " + g_lastMomentsPath);
 }

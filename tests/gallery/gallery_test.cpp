@@ -93,6 +93,7 @@ TEST_F(GalleryGameTest, AHandedBackControllerIsKeptShownAfterARestartAndShared) 
   o.drive = true;
   o.display = app::DisplayMode::Headless;
   o.dataDir = dir_;
+  o.assetsDir = WORKSHOP_SOURCE_DIR;
   game_ = std::make_unique<app::GameApp>(o);
   driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, app::MakeDriverHooks(*game_));
   Frames(2);

@@ -42,6 +42,7 @@ class ReplayTest : public ::testing::Test {
     o.display = app::DisplayMode::Headless;
     o.displayChosen = true;
     o.dataDir = root_ + "/" + data;
+    o.assetsDir = WORKSHOP_SOURCE_DIR;
     return o;
   }
   // Serves `customers` with the built-in player, recording to `file`; the player's summary.
