@@ -6,7 +6,7 @@
 # Usage: bash scripts/out_of_tree.sh [BUILD_DIR]   (default: a fresh temporary folder, removed after)
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
-jobs=$(nproc)
+jobs=${WORKSHOP_JOBS:-$(nproc)}  # WORKSHOP_JOBS: fewer on a shared machine
 if [ $# -gt 0 ]; then
   dir=$1
 else

@@ -10,7 +10,7 @@ bash scripts/setup.sh
 python3 tools/content/check.py >/dev/null || { python3 tools/content/check.py | grep -v '^ok'; exit 1; }
 format=0
 bash scripts/format.sh --check || format=$?
-jobs=$(nproc)
+jobs=${WORKSHOP_JOBS:-$(nproc)}  # WORKSHOP_JOBS: fewer on a shared machine
 cmake --preset ci
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs" --timeout 600
