@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "engine/core/log.h"
-#include "engine/platform/deploy_config.h"
+#include "engine/platform/deploy_settings.h"
 #include "engine/platform/remote_config.h"
 #include "engine/platform/web_request.h"
 #include "support/file_size_limit.h"
@@ -110,14 +110,15 @@ TEST_F(FileIoTest, ADeploymentFileOrConfigurationCacheThatIsNotARegularFileIsLog
   for (const std::string& path : unusable) {
     SCOPED_TRACE(path);
     logs_.clear();
-    eng::DeployConfig config;
+    eng::DeployValues values;
     WithinASecond(path, [&] {
-      config = eng::LoadDeployConfig({.filePath = path, .getEnv = [](const char* name) -> std::optional<std::string> {
-                                        if (std::string(name) == "WORKSHOP_CLIENT_TAG") return "WORKSHOP";
-                                        return std::nullopt;
-                                      }});
+      values = eng::ReadDeploySettings({{"client_tag", "WORKSHOP_CLIENT_TAG"}, {"terms_url", "WORKSHOP_TERMS_URL"}},
+                                       {.filePath = path, .getEnv = [](const char* name) -> std::optional<std::string> {
+                                          if (std::string(name) == "WORKSHOP_CLIENT_TAG") return "WORKSHOP";
+                                          return std::nullopt;
+                                        }});
     });
-    EXPECT_EQ(config.clientTag, "WORKSHOP") << "the environment still applies";
+    EXPECT_EQ(values, (eng::DeployValues{{"client_tag", "WORKSHOP"}})) << "the environment still applies";
     ASSERT_EQ(logs_.size(), 1u);
     EXPECT_NE(logs_[0].find(path), std::string::npos) << logs_[0];
 

@@ -179,7 +179,7 @@ TEST(NetServices, AnUnknownStoreBuildIsReportedAndAKnownOneIsNot) {
     eng::SetLogSink([&](eng::LogLevel level, const char*, const std::string& m) {
       if (level >= eng::LogLevel::Warn) warnings.push_back(m);
     });
-    eng::DeployConfig deploy;
+    DeployConfig deploy;
     deploy.storeBuild = build;
     NetServices::Create(deploy, dir.string());
     eng::SetLogSink({});
