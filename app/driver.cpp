@@ -11,6 +11,7 @@
 
 #include "app/event_pump.h"
 #include "content/user_manager.h"
+#include "gallery/gallery_keeper.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/crypto.h"
@@ -171,6 +172,13 @@ struct DriverCommands {
          return screens;
        }},
       {"time", [](Driver& d) { return Json(d.scene_.time().time); }},
+      {"recording", [](Driver& d) { return d.hooks_.recording ? Json(d.hooks_.recording()) : Json(); }},
+      {"gallery",
+       [](Driver& d) {
+         eng::GameObject* o = d.scene_.Find("Managers/Gallery");
+         auto* keeper = o ? o->GetComponent<gallery::GalleryKeeper>() : nullptr;
+         return Json(keeper ? keeper->count() : 0);
+       }},
   };
 
   static void Step(Driver& d, const Json& cmd, Json& out) {

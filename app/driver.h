@@ -7,6 +7,7 @@
 #include <string>
 
 #include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
 
 namespace eng {
 class GameObject;
@@ -30,6 +31,8 @@ struct DriverHooks {
       texture;
   // Runs before "settings" lists the store, so values still being written (baked images) are final.
   std::function<void()> beforeSettings;
+  // The session recording under way, for "state": its file and the lines written; null when none.
+  std::function<nlohmann::json()> recording;
 };
 
 class Driver {

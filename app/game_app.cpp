@@ -256,6 +256,11 @@ DriverHooks MakeDriverHooks(GameApp& game) {
     error = eng::WriteSlotTexturePng(*scene, o.Path(), slot, property, out);
     return error.empty();
   };
+  hooks.recording = [&game]() -> nlohmann::json {
+    const SessionRecorder* r = game.recorder();
+    if (!r) return nullptr;
+    return {{"file", r->path()}, {"lines", r->linesWritten()}, {"memoryOnly", r->path().empty()}};
+  };
   eng::PaintWorld* paint = &game.paint();
   hooks.beforeSettings = [paint] {
     if (paint->store()) paint->store()->FinishAll();

@@ -96,6 +96,7 @@ class SessionRecorder {
   bool Dump(const std::string& path);
 
   size_t linesWritten() const { return lines_; }
+  const std::string& path() const { return path_; }
 
  private:
   void Line(const std::string& text);

@@ -33,6 +33,8 @@ TEST_F(DriverTest, StateStepAndObjectAnswerWithTheGameAsItIs) {
   EXPECT_EQ(s["ok"], true);
   EXPECT_EQ(s["gameState"], "SelectCharacter");
   EXPECT_EQ(s["stage"], 0);
+  EXPECT_EQ(s["gallery"], 0);
+  EXPECT_TRUE(s["recording"].is_null());
   Json st = Send(R"({"cmd":"step","seconds":1.5})");
   EXPECT_EQ(st["frame"], 90);
   EXPECT_NEAR(st["time"].get<double>(), 1.5, 1e-9);
