@@ -11,11 +11,11 @@
 
 #include "app/event_pump.h"
 #include "content/user_manager.h"
-#include "gallery/gallery_keeper.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
+#include "gallery/gallery_keeper.h"
 #include "game/game_manager.h"
 
 namespace app {

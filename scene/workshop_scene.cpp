@@ -2,38 +2,38 @@
 
 #include "content/catalog_manager.h"
 #include "content/user_manager.h"
-#include "services/analytics_startup.h"
-#include "services/net_services.h"
-#include "services/our_analytics.h"
-#include "services/remote_config_manager.h"
+#include "customers/build/customer_rig.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/paint/change_counter.h"
+#include "engine/paint/paintable_texture.h"
 #include "engine/platform/settings.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_image.h"
+#include "gallery/build/gallery_scene.h"
 #include "game/audio_manager.h"
 #include "game/firework_manager.h"
 #include "game/game_manager.h"
 #include "game/platform_manager.h"
 #include "game/stage_selector.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/paint/change_counter.h"
-#include "engine/paint/paintable_texture.h"
-#include "customers/build/customer_rig.h"
-#include "stages/dip/build/dip_tools.h"
-#include "stages/clean/build/dirt_texture.h"
 #include "scene/model_objects.h"
+#include "scene/models/controllers.h"
+#include "scene/models/palette.h"
+#include "scene/models/props.h"
+#include "scene/models/room.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
-#include "gallery/build/gallery_scene.h"
-#include "engine/ui/text.h"
-#include "engine/ui/ui_image.h"
-#include "scene/models/controllers.h"
-#include "scene/models/props.h"
-#include "scene/models/palette.h"
-#include "scene/models/room.h"
+#include "services/analytics_startup.h"
+#include "services/net_services.h"
+#include "services/our_analytics.h"
+#include "services/remote_config_manager.h"
+#include "stages/clean/build/dirt_texture.h"
+#include "stages/dip/build/dip_tools.h"
 
 namespace scene {
 namespace {
@@ -46,7 +46,6 @@ GameObject& Place(eng::Scene& s, const char* name, GameObject* parent, const glm
   o.transform().SetPosition(pos);
   return o;
 }
-
 
 void Orient(GameObject& o, const Placement& p) {
   o.transform().SetPosition(p.position);
@@ -116,7 +115,8 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     auto& counter = shells[i]->AddComponent<eng::ChangeCounter>();
     counter.paintable = &paintable;
     counter.reference = DirtTexture(model);
-    bases[i] = &AddModel(s, name + " Base", &controllers, m::BuildBase(model), {.castShadow = true, .shadowPlaneY = 1.055f});
+    bases[i] =
+        &AddModel(s, name + " Base", &controllers, m::BuildBase(model), {.castShadow = true, .shadowPlaneY = 1.055f});
     bases[i]->transform().SetPosition(data.controllers[i].shell);
     bases[i]->GetComponent<eng::MeshRenderer>()->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
     // The finished model: shell and base as two children, so the base's material can be set alone.
@@ -202,7 +202,6 @@ void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
                       [&rate] { rate.SetActive(false); });
   rate.SetActive(false);
   gm.ratePanel = &rate;
-
 }
 
 }  // namespace
@@ -224,9 +223,12 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
     // The store build of a deployment overrides the scene's.
     const std::string& build = services.net->deploy.storeBuild;
     auto& platform = *managers.GetComponent<game::PlatformManager>();
-    if (build == "Amazon") platform.platform = game::Platform::Amazon;
-    else if (build == "Googleplay") platform.platform = game::Platform::Googleplay;
-    else if (build == "iOS") platform.platform = game::Platform::iOS;
+    if (build == "Amazon")
+      platform.platform = game::Platform::Amazon;
+    else if (build == "Googleplay")
+      platform.platform = game::Platform::Googleplay;
+    else if (build == "iOS")
+      platform.platform = game::Platform::iOS;
     // Each on its own object: a second instance of these removes its own object.
     auto& analytics = s.CreateObject("Analytics", &managers).AddComponent<OurAnalytics>();
     auto& config = s.CreateObject("Remote Config", &managers).AddComponent<RemoteConfigManager>();

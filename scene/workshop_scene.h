@@ -19,12 +19,12 @@ namespace scene {
 // What the scene needs from the program; the program owns all of it and keeps it alive longer than
 // the scene.
 struct WorkshopServices {
-  eng::Settings* settings = nullptr;      // required
-  eng::AudioSystem* audio = nullptr;      // optional: silent without it
-  const NetServices* net = nullptr;       // optional: without it no telemetry or remote configuration
-  std::string assetRoot;                  // folder holding assets/ and scene/data/
-  std::string dataDir;                    // the user's data folder (the gallery lives there); empty: none
-  std::string shareDir;                   // where share cards are written
+  eng::Settings* settings = nullptr;  // required
+  eng::AudioSystem* audio = nullptr;  // optional: silent without it
+  const NetServices* net = nullptr;   // optional: without it no telemetry or remote configuration
+  std::string assetRoot;              // folder holding assets/ and scene/data/
+  std::string dataDir;                // the user's data folder (the gallery lives there); empty: none
+  std::string shareDir;               // where share cards are written
 };
 
 // Builds the workshop into an empty scene and ends the build (create, enable and start run).
