@@ -28,5 +28,5 @@ summary=$(cd / && "$dir/prefix/bin/workshop" --autoplay 1 --data-dir "$dir/data"
   exit 1
 }
 grep -q '"customersServed": 1' <<<"$summary" || { echo "out-of-tree: unexpected summary: $summary" >&2; exit 1; }
-grep -q "(installed)" "$dir/installed.log" || { echo "out-of-tree: the installed program did not use its data folder" >&2; exit 1; }
+grep -q "(the installed data folder)" "$dir/installed.log" || { echo "out-of-tree: the installed program did not use its data folder" >&2; exit 1; }
 echo "out-of-tree: the tests pass outside the source tree, and the installed program plays from /"

@@ -83,10 +83,10 @@ AssetRootResult FindAssetRoot(const AssetRootSources& sources) {
     return false;
   };
   if (auto program = ProgramDir(sources); program && !program->empty()) {
-    if (found((fs::path(*program) / kInstalledAssetFolder).string(), "installed")) return result;
+    if (found((fs::path(*program) / kInstalledAssetFolder).string(), "the installed data folder")) return result;
   }
   if (auto source = SourceDir(sources); source && !source->empty()) {
-    if (found(*source, "source tree")) return result;
+    if (found(*source, "the source tree")) return result;
   }
   result.error = "no asset folder found (tried " + (tried.empty() ? std::string("nothing") : tried) +
                  "); pass --assets DIR or set WORKSHOP_ASSETS to a folder holding assets/ and scene/data/";

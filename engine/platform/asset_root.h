@@ -28,8 +28,9 @@ struct AssetRootSources {
 };
 
 struct AssetRootResult {
-  std::string path;   // the folder found, without a trailing separator; empty on failure
-  std::string how;    // which rule found it ("--assets", "WORKSHOP_ASSETS", "installed", "source tree")
+  std::string path;  // the folder found, without a trailing separator; empty on failure
+  std::string
+      how;  // which rule found it: "--assets", "WORKSHOP_ASSETS", "the installed data folder", "the source tree"
   std::string error;  // why nothing was found: the folders tried and what they lacked
   bool ok() const { return !path.empty(); }
 };

@@ -60,11 +60,11 @@ TEST_F(AssetRootTest, TheFirstRuleThatAppliesWinsInTheDocumentedOrder) {
   // Without either, an installed data folder beside the program comes before the source tree.
   r = eng::FindAssetRoot(Sources("", {{"WORKSHOP_ASSETS", ""}}, source));
   EXPECT_EQ(r.path, source);
-  EXPECT_EQ(r.how, "source tree");
+  EXPECT_EQ(r.how, "the source tree");
   const std::string installed = Installed();
   r = eng::FindAssetRoot(Sources("", {}, source));
   EXPECT_EQ(r.path, installed);
-  EXPECT_EQ(r.how, "installed");
+  EXPECT_EQ(r.how, "the installed data folder");
 }
 
 TEST_F(AssetRootTest, AFolderTheUserNamedMustHoldTheFilesAndNothingElseIsTried) {
@@ -93,10 +93,11 @@ TEST_F(AssetRootTest, AFolderTheUserNamedMustHoldTheFilesAndNothingElseIsTried) 
 TEST_F(AssetRootTest, NothingFoundSaysWhereItLookedAndHowToPointTheProgramAtTheFiles) {
   const eng::AssetRootResult r = eng::FindAssetRoot(Sources("", {}, (dir_ / "gone").string()));
   EXPECT_FALSE(r.ok());
-  EXPECT_NE(r.error.find("installed '" + (dir_ / "prefix" / "share" / "controller-workshop").string() + "'"),
-            std::string::npos)
+  EXPECT_NE(
+      r.error.find("the installed data folder '" + (dir_ / "prefix" / "share" / "controller-workshop").string() + "'"),
+      std::string::npos)
       << r.error;
-  EXPECT_NE(r.error.find("source tree '" + (dir_ / "gone").string() + "'"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("the source tree '" + (dir_ / "gone").string() + "'"), std::string::npos) << r.error;
   EXPECT_NE(r.error.find("--assets DIR"), std::string::npos) << r.error;
 }
 
