@@ -13,6 +13,7 @@
 #include "stages/buttons/build/buttons_data.h"
 #include "stages/clean/build/clean_data.h"
 #include "stages/dip/build/dip_data.h"
+#include "stages/spray/build/spray_data.h"
 
 namespace scene {
 
@@ -63,6 +64,7 @@ struct SceneData {
   ButtonsData buttons;
   CleanStageData clean;  // the clean stage and its scraping tool
   GalleryData gallery;   // the finished controllers kept and shown
+  SprayData spray;       // the spray stage and its can
 };
 
 // Parses scene data from JSON text; unknown keys are ignored, bad values keep the defaults (logged).

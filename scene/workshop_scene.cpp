@@ -82,7 +82,6 @@ void BuildRoom(eng::Scene& s, const SceneData& data) {
   BuildDipTools(s, data, bowl, liquid);
 
   GameObject& tools = s.CreateObject("Tools");
-  AddModel(s, "Spray Can", &tools, m::BuildSprayCan()).transform().SetPosition({-1.75f, 1.05f, 0.1f});
   GameObject& scraper = AddModel(s, "Scraper", &tools, m::BuildScraper());
   scraper.transform().SetPosition({1.45f, 1.08f, -0.15f});
   scraper.transform().SetEulerAngles({90, 20, 0});

@@ -78,10 +78,13 @@ struct Gatherer {
     if (mr.castShadow) out.shadows.push_back(ShadowItem{mesh, model, mr.shadowPlaneY});
     if (!frustum.Sees(center, radius)) return;
     float distance = glm::dot(center - eye, forward);
-    uint32_t subs = std::min<uint32_t>(mesh->subMeshCount(), uint32_t(mr.materialCount()));
-    for (uint32_t i = 0; i < subs; ++i) {
+    // Materials beyond the last sub-mesh draw that sub-mesh again, over it: layers of paint or decals
+    // that share the body's surface.
+    const uint32_t subs = mesh->subMeshCount();
+    if (subs == 0) return;
+    for (uint32_t i = 0; i < uint32_t(mr.materialCount()); ++i) {
       const Material& m = mr.sharedMaterial(i);
-      DrawItem item{mesh, i, &m, model, distance};
+      DrawItem item{mesh, std::min(i, subs - 1), &m, model, distance};
       (m.blend == BlendMode::Opaque ? out.opaque : out.transparent).push_back(item);
     }
   }
