@@ -3,6 +3,9 @@
 // value is logged with where it came from and leaves the built-in default in place.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <glm/vec4.hpp>
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +66,20 @@ class JsonFields {
       return;
     }
     for (size_t i = 0; i < N; ++i) out[int(i)] = v[i].get<float>();
+  }
+
+  // A non-empty list of RGBA colours (each an array of 4 numbers); anything else keeps `out`.
+  void Colors(const char* key, std::vector<glm::vec4>& out) const {
+    if (!Has(key)) return;
+    const nlohmann::json& v = j_[key];
+    std::vector<glm::vec4> colors;
+    bool ok = v.is_array() && !v.empty();
+    for (size_t i = 0; ok && i < v.size(); ++i) {
+      ok = Numbers(v[i], 4);
+      if (ok) colors.push_back({v[i][0].get<float>(), v[i][1].get<float>(), v[i][2].get<float>(), v[i][3].get<float>()});
+    }
+    if (ok) out = std::move(colors);
+    else Bad(key, "a non-empty list of colours, each an array of 4 numbers");
   }
 
  private:

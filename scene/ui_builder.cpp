@@ -95,6 +95,40 @@ eng::Button& ButtonWithLabel(eng::Scene& s, const std::string& name, eng::GameOb
   return b;
 }
 
+eng::GameObject& Plate(eng::Scene& s, const std::string& name, eng::GameObject* parent, const eng::RectDesc& rect,
+                       const glm::vec4& color) {
+  eng::GameObject& o = Panel(s, name, parent, rect, color);
+  o.GetComponent<eng::UiImage>()->raycastTarget = false;
+  return o;
+}
+
+eng::GameObject& Group(eng::Scene& s, const std::string& name, eng::GameObject& parent) {
+  eng::GameObject& g = s.CreateObject(name, &parent);
+  g.AddComponent<eng::RectTransform>(Fill());
+  return g;
+}
+
+eng::GameObject& ColourRow(eng::Scene& s, const std::string& name, eng::GameObject& screen,
+                           const std::vector<glm::vec4>& colors, const std::string& hint,
+                           std::function<void(int)> onPick) {
+  const float cell = 78.0f, gap = 14.0f;
+  const float width = float(colors.size()) * cell + float(colors.size() - 1) * gap + 40.0f;
+  eng::GameObject& row = Panel(s, name, &screen, At({0.5f, 0}, {0, 24}, {std::max(width, 360.0f), 150}, {0.5f, 0}));
+  eng::RectDesc hintRect = At({0.5f, 1}, {0, -24}, {std::max(width, 360.0f) - 20.0f, 36});
+  Label(s, "Hint", &row, hint, 26, kInk, &hintRect);
+  for (size_t i = 0; i < colors.size(); ++i) {
+    const float x = -0.5f * (width - 40.0f) + cell * 0.5f + float(i) * (cell + gap);
+    const std::string button = "Colour " + std::to_string(i + 1);
+    Plate(s, button + " Shadow", &row, At({0.5f, 0}, {x, 56 - 5}, {cell, cell}), kShadow);
+    eng::GameObject& b = Panel(s, button, &row, At({0.5f, 0}, {x, 56}, {cell, cell}), colors[i]);
+    const int index = int(i);
+    b.AddComponent<eng::Button>().onClick.AddListener([onPick, index] {
+      if (onPick) onPick(index);
+    });
+  }
+  return row;
+}
+
 eng::GameObject& Banner(eng::Scene& s, eng::GameObject& screen, const std::string& title, const glm::vec4& color,
                         const glm::vec4& ink, float size) {
   eng::GameObject& banner = Panel(s, "Banner", &screen, At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}), color);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -44,6 +45,17 @@ eng::Text& Label(eng::Scene& s, const std::string& name, eng::GameObject* parent
 // A rounded button with a centred label; `onClick` runs on a click.
 eng::Button& ButtonWithLabel(eng::Scene& s, const std::string& name, eng::GameObject* parent, const eng::RectDesc& rect,
                              const std::string& label, const glm::vec4& color, std::function<void()> onClick);
+
+// A plain panel: shown like Panel, but it takes no pointer presses.
+eng::GameObject& Plate(eng::Scene& s, const std::string& name, eng::GameObject* parent, const eng::RectDesc& rect,
+                       const glm::vec4& color = kPanel);
+// A full-screen group of controls shown and hidden together; it catches no pointer itself.
+eng::GameObject& Group(eng::Scene& s, const std::string& name, eng::GameObject& parent);
+// A palette: a panel named `name` at the bottom centre of `screen` with `hint` over one round button per
+// colour ("Colour 1", "Colour 2", ...); button i calls onPick(i).
+eng::GameObject& ColourRow(eng::Scene& s, const std::string& name, eng::GameObject& screen,
+                           const std::vector<glm::vec4>& colors, const std::string& hint,
+                           std::function<void(int)> onPick);
 
 // A screen's title: a plain (not pressable) rounded plate across the top centre, named "Banner", with
 // its text in a child "Title".

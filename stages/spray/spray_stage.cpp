@@ -418,7 +418,7 @@ std::shared_ptr<eng::Texture> SprayStage::LayerTexture(const std::shared_ptr<eng
 void SprayStage::OnUpdate() {
   if (!running_) return;
   eng::Input& in = scene().input();
-  if (in.GetKeyDown("N")) ActivateSlots();
+  if (in.GetDebugKeyDown("N")) ActivateSlots();
   if (in.GetMouseButtonDown(0) && sprayCan && sprayCan->activeSelf()) Show(doneButton, true);
 }
 

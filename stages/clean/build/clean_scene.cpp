@@ -20,30 +20,23 @@ namespace {
 
 using eng::GameObject;
 
-// A plain (not pressable) panel.
-GameObject& Plate(eng::Scene& s, const std::string& name, GameObject* parent, const eng::RectDesc& rect, glm::vec4 color) {
-  GameObject& o = ui::Panel(s, name, parent, rect, color);
-  o.GetComponent<eng::UiImage>()->raycastTarget = false;
-  return o;
-}
-
 // The stage's screen: a title, the hint the tool shows, the finger marker and the progress bar, whose
 // fill grows from 100 to 1000 units wide from its left end.
 GameObject& BuildScreen(SceneContext& ctx, eng::UiImage*& fill, eng::RectTransform*& marker, GameObject*& hint) {
   eng::Scene& s = ctx.scene;
   GameObject& screen = ui::Canvas(s, "1 Clean Screen", &ctx.uiRoot, 0);
   ui::Banner(s, screen, "Scrape off the dirt");
-  GameObject& hintPlate = Plate(s, "Hint", &screen, ui::At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.7f});
+  GameObject& hintPlate = ui::Plate(s, "Hint", &screen, ui::At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.7f});
   ui::Label(s, "Label", &hintPlate, "Hold and drag over the controller", 24);
   hintPlate.SetActive(false);
   hint = &hintPlate;
 
-  GameObject& bar = Plate(s, "Progress", &screen, ui::At({0.5f, 0}, {0, 56}, {1024, 44}), ui::kPanel);
-  GameObject& fillObj = Plate(s, "Fill", &bar, ui::At({0, 0.5f}, {12, 0}, {1000, 28}, {0, 0.5f}), ctx.data.clean.barColor);
+  GameObject& bar = ui::Plate(s, "Progress", &screen, ui::At({0.5f, 0}, {0, 56}, {1024, 44}), ui::kPanel);
+  GameObject& fillObj = ui::Plate(s, "Fill", &bar, ui::At({0, 0.5f}, {12, 0}, {1000, 28}, {0, 0.5f}), ctx.data.clean.barColor);
   fill = fillObj.GetComponent<eng::UiImage>();
   fillObj.GetComponent<eng::RectTransform>()->SetWidth(stages::PainterAmount::kEmptyWidth);
 
-  GameObject& m = Plate(s, "Marker", &screen, ui::At({0, 0}, {640, 360}, {36, 36}), {1, 1, 1, 0.55f});
+  GameObject& m = ui::Plate(s, "Marker", &screen, ui::At({0, 0}, {640, 360}, {36, 36}), {1, 1, 1, 0.55f});
   marker = m.GetComponent<eng::RectTransform>();
   screen.SetActive(false);
   return screen;

@@ -18,32 +18,6 @@ namespace {
 using eng::GameObject;
 using ui::At;
 
-// A full-screen group that holds controls shown and hidden together; it catches no pointer itself.
-GameObject& Group(eng::Scene& s, const char* name, GameObject& screen) {
-  GameObject& g = s.CreateObject(name, &screen);
-  g.AddComponent<eng::RectTransform>(ui::Fill());
-  return g;
-}
-
-// One round button per palette colour, in a row on a panel at the bottom of the screen.
-GameObject& ColourPicker(eng::Scene& s, GameObject& screen, dip::Dipper& dipper, const std::vector<glm::vec4>& colors) {
-  const float cell = 78.0f, gap = 14.0f;
-  const float width = float(colors.size()) * cell + float(colors.size() - 1) * gap + 40.0f;
-  GameObject& picker = ui::Panel(s, "Colours", &screen, At({0.5f, 0}, {0, 24}, {std::max(width, 360.0f), 150}, {0.5f, 0}));
-  eng::RectDesc hintRect = At({0.5f, 1}, {0, -24}, {340, 36});
-  ui::Label(s, "Hint", &picker, "Pick three colours", 26, ui::kInk, &hintRect);
-  for (size_t i = 0; i < colors.size(); ++i) {
-    const float x = -0.5f * (width - 40.0f) + cell * 0.5f + float(i) * (cell + gap);
-    GameObject& shadow = ui::Panel(s, "Colour " + std::to_string(i + 1) + " Shadow", &picker,
-                                   At({0.5f, 0}, {x, 56 - 5}, {cell, cell}), ui::kShadow);
-    shadow.GetComponent<eng::UiImage>()->raycastTarget = false;
-    GameObject& b = ui::Panel(s, "Colour " + std::to_string(i + 1), &picker, At({0.5f, 0}, {x, 56}, {cell, cell}), colors[i]);
-    const int index = int(i);
-    b.AddComponent<eng::Button>().onClick.AddListener([&dipper, index] { dipper.SetColor(index); });
-  }
-  return picker;
-}
-
 }  // namespace
 
 eng::GameObject& BuildColourDipStage(SceneContext& ctx) {
@@ -76,9 +50,10 @@ eng::GameObject& BuildColourDipStage(SceneContext& ctx) {
   marble.thirdColor = props.drops[2];
   marble.colors = d.colors;
 
-  dipper.colorPicker = &ColourPicker(s, screen, dipper, d.colors);
+  dipper.colorPicker = &ui::ColourRow(s, "Colours", screen, d.colors, "Pick three colours",
+                                      [&dipper](int i) { dipper.SetColor(i); });
 
-  GameObject& stir = Group(s, "Stir Done", screen);
+  GameObject& stir = ui::Group(s, "Stir Done", screen);
   GameObject& hint = ui::Panel(s, "Hint", &stir, At({0.5f, 1}, {0, -172}, {560, 56}, {0.5f, 1}));
   hint.GetComponent<eng::UiImage>()->raycastTarget = false;
   ui::Label(s, "Label", &hint, "Drag across the bowl to stir", 28);
@@ -87,7 +62,7 @@ eng::GameObject& BuildColourDipStage(SceneContext& ctx) {
   stir.SetActive(false);
   dipper.stirDoneButton = &stir;
 
-  GameObject& dipGroup = Group(s, "Dip Button", screen);
+  GameObject& dipGroup = ui::Group(s, "Dip Button", screen);
   ui::ButtonWithLabel(s, "Dip", &dipGroup, At({0.5f, 0}, {0, 90}, {280, 96}), "Dip it!", ui::kAction,
                       [&dipper] { dipper.DipController(); });
   dipGroup.SetActive(false);

@@ -17,21 +17,7 @@ void ParseDipData(const json& s, DipData& d, const std::string& origin) {
     return;
   }
   const JsonFields f(s, "dip", origin);
-  if (s.contains("colors")) {
-    std::vector<glm::vec4> colors;
-    bool ok = s["colors"].is_array() && !s["colors"].empty();
-    if (ok) {
-      for (const auto& c : s["colors"]) {
-        if (!JsonFields::Numbers(c, 4)) {
-          ok = false;
-          break;
-        }
-        colors.push_back({c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()});
-      }
-    }
-    if (ok) d.colors = std::move(colors);
-    else f.Bad("colors", "a non-empty list of colours, each an array of 4 numbers");
-  }
+  f.Colors("colors", d.colors);
   f.Vec<2>("corner1", d.corner1);
   f.Vec<2>("corner2", d.corner2);
   f.Bool("clamp", d.clamp);

@@ -87,7 +87,7 @@ eng::Image MouldImage(int size) {
   return img;
 }
 
-eng::Image ShellOutlineImage(models::ControllerModel model, int width) {
+eng::Image ShellOutlineImage(game::Controller model, int width) {
   const int height = std::max(1, width * 3 / 4);
   // Drawn at twice the size and averaged down, for a smooth edge.
   const int w2 = width * 2, h2 = height * 2;
@@ -141,11 +141,11 @@ std::shared_ptr<eng::Texture> MouldTexture(int size) {
   });
 }
 
-std::shared_ptr<eng::Texture> ShellOutlineTexture(models::ControllerModel model) {
+std::shared_ptr<eng::Texture> ShellOutlineTexture(game::Controller model) {
   static std::map<int, std::weak_ptr<eng::Texture>> made;
   return Cached(made, int(model), [model] {
     auto t = eng::Texture::FromImage(ShellOutlineImage(model, 128), {.wrap = eng::TextureWrap::Clamp});
-    t->name = std::string("outline ") + models::ControllerModelName(model);
+    t->name = std::string("outline ") + game::ControllerName(model);
     return t;
   });
 }

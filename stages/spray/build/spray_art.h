@@ -22,11 +22,11 @@ eng::Image MouldImage(int size);
 // The shell's top as seen from above, drawn into the top region of its texture layout ([0,1] x
 // [0.25,1] of the uv square) as a soft grey shape on clear, `width` x `width` * 3 / 4 texels: the
 // backdrop each stencil button stacks its layers on.
-eng::Image ShellOutlineImage(models::ControllerModel model, int width);
+eng::Image ShellOutlineImage(game::Controller model, int width);
 
 // The same as textures, made once and shared.
 std::shared_ptr<eng::Texture> SprayTexture(int size);
 std::shared_ptr<eng::Texture> MouldTexture(int size);
-std::shared_ptr<eng::Texture> ShellOutlineTexture(models::ControllerModel model);
+std::shared_ptr<eng::Texture> ShellOutlineTexture(game::Controller model);
 
 }  // namespace scene

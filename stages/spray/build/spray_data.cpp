@@ -14,21 +14,7 @@ void ParseSprayData(const json& s, SprayData& d, const std::string& origin) {
     return;
   }
   const JsonFields f(s, "spray", origin);
-  if (s.contains("colors")) {
-    std::vector<glm::vec4> colors;
-    bool ok = s["colors"].is_array() && !s["colors"].empty();
-    if (ok) {
-      for (const auto& c : s["colors"]) {
-        if (!JsonFields::Numbers(c, 4)) {
-          ok = false;
-          break;
-        }
-        colors.push_back({c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()});
-      }
-    }
-    if (ok) d.colors = std::move(colors);
-    else f.Bad("colors", "a non-empty list of colours, each an array of 4 numbers");
-  }
+  f.Colors("colors", d.colors);
   f.Vec<3>("canStart", d.canStart);
   f.Float("sprayHeight", d.sprayHeight, -100.0f, 100.0f);
   f.Float("projectionDepth", d.projectionDepth, 0.01f, 100.0f);

@@ -38,7 +38,7 @@ namespace scene {
 namespace {
 
 using eng::GameObject;
-using models::ControllerModel;
+using game::Controller;
 using ui::At;
 
 // Where the can model's nozzle outlet is, in the model's own space (scene/models/props.cpp), and how
@@ -50,22 +50,9 @@ constexpr float kStencilCellW = 150.0f, kStencilCellH = 120.0f, kStencilGap = 12
 constexpr int kStencilColumns = 5;
 constexpr int kMaxButtonLayers = 4;
 // The character stage turns these models' shells a quarter about Y; their moulds turn with them.
-constexpr float kShellYaw[models::kControllerModelCount] = {0.0f, -90.0f, -90.0f};
+constexpr float kShellYaw[game::kControllerCount] = {0.0f, -90.0f, -90.0f};
 // The mould lies this far above the shell's flat top.
 constexpr float kMouldGap = 0.004f;
-
-GameObject& Plate(eng::Scene& s, const std::string& name, GameObject* parent, const eng::RectDesc& rect, glm::vec4 color) {
-  GameObject& o = ui::Panel(s, name, parent, rect, color);
-  o.GetComponent<eng::UiImage>()->raycastTarget = false;
-  return o;
-}
-
-// A full-screen group shown and hidden as one; it catches no pointer itself.
-GameObject& Group(eng::Scene& s, const char* name, GameObject& parent) {
-  GameObject& g = s.CreateObject(name, &parent);
-  g.AddComponent<eng::RectTransform>(ui::Fill());
-  return g;
-}
 
 struct Can {
   GameObject* object = nullptr;
@@ -152,11 +139,11 @@ void BuildMoulds(SceneContext& ctx, const SprayData& d, GameObject& stageObj, sp
   point.transform().SetPosition(d.mouldPoint);
   auto clear = eng::Texture::Create({.width = 4, .height = 4, .wrap = eng::TextureWrap::Clamp, .fill = {255, 255, 255, 0}});
   clear->name = "no stencil layer";
-  eng::MeshRenderer* moulds[models::kControllerModelCount] = {};
-  for (int i = 0; i < models::kControllerModelCount; ++i) {
-    const auto model = ControllerModel(i);
+  eng::MeshRenderer* moulds[game::kControllerCount] = {};
+  for (int i = 0; i < game::kControllerCount; ++i) {
+    const auto model = Controller(i);
     const models::ShellLayout layout = models::GetShellLayout(model);
-    GameObject& mould = AddModel(s, std::string(models::ControllerModelName(model)) + " Mould", &point,
+    GameObject& mould = AddModel(s, std::string(game::ControllerName(model)) + " Mould", &point,
                                  models::BuildMould(model), {.shader = "mould"});
     const glm::vec3 shell = ctx.data.controllers[i].shell;
     mould.transform().SetPosition(shell + glm::vec3(0.0f, layout.shellTop + kMouldGap, 0.0f));
@@ -182,7 +169,7 @@ void BuildMoulds(SceneContext& ctx, const SprayData& d, GameObject& stageObj, sp
 
 // The entry every stencil button of one model is copied from: the shell's outline with the layers
 // stacked over it.
-spray::StencilButton& StencilTemplate(eng::Scene& s, GameObject& grid, ControllerModel model) {
+spray::StencilButton& StencilTemplate(eng::Scene& s, GameObject& grid, Controller model) {
   GameObject& entry = ui::Panel(s, "Stencil", &grid, At({0, 0}, {0, 0}, {kStencilCellW, kStencilCellH}), glm::vec4(1.0f));
   GameObject& outline = s.CreateObject("Outline", &entry);
   outline.AddComponent<eng::RectTransform>(ui::Fill(8));
@@ -208,7 +195,7 @@ spray::StencilButton& StencilTemplate(eng::Scene& s, GameObject& grid, Controlle
 }
 
 // One model's stencil picker: a panel with a title and a grid the buttons are made in.
-GameObject& StencilPicker(eng::Scene& s, GameObject& screen, const char* name, ControllerModel model,
+GameObject& StencilPicker(eng::Scene& s, GameObject& screen, const char* name, Controller model,
                           spray::StencilButton*& templ, eng::Transform*& parent) {
   const float gridW = kStencilColumns * kStencilCellW + (kStencilColumns - 1) * kStencilGap;
   const float gridH = kStencilCellH;
@@ -227,23 +214,6 @@ GameObject& StencilPicker(eng::Scene& s, GameObject& screen, const char* name, C
   return picker;
 }
 
-// One round button per palette colour, in a row on a panel at the bottom of the screen.
-GameObject& Palette(eng::Scene& s, GameObject& screen, spray::SprayStage& stage, const std::vector<glm::vec4>& colors) {
-  const float cell = 72.0f, gap = 12.0f;
-  const float width = float(colors.size()) * cell + float(colors.size() - 1) * gap + 40.0f;
-  GameObject& picker = ui::Panel(s, "Colours", &screen, At({0.5f, 0}, {0, 24}, {std::max(width, 360.0f), 140}, {0.5f, 0}));
-  eng::RectDesc hintRect = At({0.5f, 1}, {0, -22}, {340, 34});
-  ui::Label(s, "Hint", &picker, "Pick a colour", 24, ui::kInk, &hintRect);
-  for (size_t i = 0; i < colors.size(); ++i) {
-    const float x = -0.5f * (width - 40.0f) + cell * 0.5f + float(i) * (cell + gap);
-    Plate(s, "Colour " + std::to_string(i + 1) + " Shadow", &picker, At({0.5f, 0}, {x, 52 - 5}, {cell, cell}), ui::kShadow);
-    GameObject& b = ui::Panel(s, "Colour " + std::to_string(i + 1), &picker, At({0.5f, 0}, {x, 52}, {cell, cell}), colors[i]);
-    const int index = int(i);
-    b.AddComponent<eng::Button>().onClick.AddListener([&stage, index] { stage.SelectColor(index); });
-  }
-  return picker;
-}
-
 }  // namespace
 
 eng::GameObject& BuildSprayStage(SceneContext& ctx) {
@@ -256,28 +226,28 @@ eng::GameObject& BuildSprayStage(SceneContext& ctx) {
 
   // The screen is the palette's parent: Begin shows it with the palette, Done hides it.
   GameObject& screen = ui::Canvas(s, "4 Spray Screen", &ctx.uiRoot, 0);
-  GameObject& banner = Plate(s, "Banner", &screen, At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}), ui::kPanel);
-  ui::Label(s, "Title", &banner, "Spray paint", 32);
-  GameObject& hint = Plate(s, "Hint", &screen, At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.7f});
+  ui::Banner(s, screen, "Spray paint");
+  GameObject& hint = ui::Plate(s, "Hint", &screen, At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.7f});
   ui::Label(s, "Label", &hint, "Hold and drag over the controller", 24);
   hint.SetActive(false);
-  GameObject& peel = Plate(s, "Peel", &screen, At({0.5f, 0.5f}, {0, 150}, {520, 64}), ui::kPanel);
+  GameObject& peel = ui::Plate(s, "Peel", &screen, At({0.5f, 0.5f}, {0, 150}, {520, 64}), ui::kPanel);
   ui::Label(s, "Label", &peel, "<<  Drag left to peel the mould off", 26);
   peel.SetActive(false);
 
-  GameObject& palette = Palette(s, screen, stage, d.colors);
-  GameObject& doneGroup = Group(s, "Done Button", screen);
+  GameObject& palette =
+      ui::ColourRow(s, "Colours", screen, d.colors, "Pick a colour", [&stage](int i) { stage.SelectColor(i); });
+  GameObject& doneGroup = ui::Group(s, "Done Button", screen);
   ui::ButtonWithLabel(s, "Done", &doneGroup, At({1, 0}, {-150, 90}, {220, 96}), "Done", ui::kAccept,
                       [&stage] { stage.ActivateSlots(); });
 
   Can can = BuildCan(ctx, d, &hint);
   BuildMoulds(ctx, d, st, stage);
 
-  stage.stencilPicker = &StencilPicker(s, screen, "Stencils XBox", ControllerModel::XBox, stage.xboxButtonTemplate,
+  stage.stencilPicker = &StencilPicker(s, screen, "Stencils XBox", Controller::XBox, stage.xboxButtonTemplate,
                                        stage.xboxButtonParent);
-  stage.stencilPickerP = &StencilPicker(s, screen, "Stencils Playstation", ControllerModel::Playstation,
+  stage.stencilPickerP = &StencilPicker(s, screen, "Stencils Playstation", Controller::Playstation,
                                         stage.playstationButtonTemplate, stage.psButtonParent);
-  stage.stencilPickerS = &StencilPicker(s, screen, "Stencils NintendoSwitch", ControllerModel::NintendoSwitch,
+  stage.stencilPickerS = &StencilPicker(s, screen, "Stencils NintendoSwitch", Controller::NintendoSwitch,
                                         stage.switchButtonTemplate, stage.switchButtonParent);
 
   // Layer k of a stencil paints the shell's material k; the cloner gives each shell its own materials.
@@ -292,7 +262,7 @@ eng::GameObject& BuildSprayStage(SceneContext& ctx) {
   stage.colorPicker = &palette;
   stage.doneButton = &doneGroup;
   stage.slider = &peel;
-  stage.xboxMats.assign(size_t(std::max(0, ctx.data.colourLayers)), nullptr);
+  stage.xboxMats.assign(size_t(std::max(0, ctx.data.customers.colourLayers)), nullptr);
   stage.flyOffset = d.flyOffset;
   screen.SetActive(false);
   return st;
