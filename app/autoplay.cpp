@@ -20,7 +20,10 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_manager.h"
+#include "scene/models/controllers.h"
 #include "stages/buttons/button_stage.h"
+#include "stages/spray/spray_controller.h"
+#include "stages/spray/spray_stage.h"
 
 namespace app {
 namespace {
@@ -227,6 +230,7 @@ void AutoPlayer::ServeCustomer(int n) {
   switch (deco.stage) {
     case 2: ColourDip(n); break;
     case 3: PatternDip(n); break;
+    case 4: Spray(n); break;
     default: WaitPress("UI/" + std::string(kStageNames[deco.stage]) + " Screen/Done"); break;
   }
   WaitFor("stage 6 to begin after the decoration", [&] { return StageIndex() == 6; });
@@ -332,6 +336,84 @@ void AutoPlayer::PatternDip(int n) {
   while (game_.scene().Find(Entry(grid, "Pattern", count))) ++count;
   WaitPress(Entry(grid, "Pattern", n % count));
   WaitPress("UI/3 Texture Dip Screen/Dip Button/Dip");
+}
+
+// Sprays along `path` (world points on the shell): the finger goes where the can hangs over each point.
+void AutoPlayer::SprayOver(const std::vector<glm::vec2>& path) {
+  eng::GameObject* canObj = game_.scene().Find("Tools/Spray Can");
+  auto* can = canObj ? canObj->GetComponent<spray::SprayController>() : nullptr;
+  eng::Transform* shell =
+      game::GameManager::instance ? game::GameManager::instance->GetCurrentControllerTransform() : nullptr;
+  if (!can || !shell) throw Stuck{"no spray can at 'Tools/Spray Can' or no shell to spray"};
+  std::vector<glm::vec2> screen;
+  for (const glm::vec2& p : path) {
+    const glm::vec3 world = shell->TransformPoint({p.x, 0.0f, p.y});
+    if (std::optional<glm::vec2> at = can->FocusFor(world)) screen.push_back(*at);
+  }
+  Drag(screen);
+}
+
+// The spray stage: a free pass in two colours, then a stencil of two layers or more, each layer
+// coloured, sprayed over the whole shell, finished and peeled off.
+void AutoPlayer::Spray(int n) {
+  const std::string screen = "UI/4 Spray Screen/";
+  eng::GameObject* stageObj = game_.scene().Find("Stages/4 Spray");
+  auto* stage = stageObj ? stageObj->GetComponent<spray::SprayStage>() : nullptr;
+  game::GameManager* gm = game::GameManager::instance;
+  if (!stage || !gm) throw Stuck{"no spray stage at 'Stages/4 Spray'"};
+  const scene::models::ShellLayout layout = scene::models::GetShellLayout(gm->controller);
+  const glm::vec2 lo = layout.min, hi = layout.max;
+  // Rows across the shell's footprint (its own x and z), `rows` of them between the fractions a and b.
+  const auto rows = [&](int count, float a, float b) {
+    std::vector<glm::vec2> path;
+    for (int r = 0; r < count; ++r) {
+      const float z = lo.y + (hi.y - lo.y) * (a + (b - a) * (float(r) + 0.5f) / float(count));
+      for (int i = 0; i <= 24; ++i) {
+        const float t = float(i) / 24.0f;
+        path.push_back({r % 2 ? hi.x - (hi.x - lo.x) * t : lo.x + (hi.x - lo.x) * t, z});
+      }
+    }
+    return path;
+  };
+  const int colours = int(stage->colors.size());
+  WaitPress(screen + "Colours/Colour " + std::to_string(n % colours + 1));
+  SprayOver(rows(3, 0.0f, 0.5f));
+  WaitPress(screen + "Colours/Colour " + std::to_string((n + 3) % colours + 1));
+  SprayOver(rows(3, 0.5f, 1.0f));
+  Shot(tag_ + "4_spray_free");
+  WaitPress(screen + "Done Button/Done");
+
+  // The picker of the model fills from the catalogue; a stencil of two layers or more, in turn.
+  const std::string grid = screen + "Stencils " + game::ControllerName(gm->controller) + "/Grid/";
+  const StencilList* list = stage->CurrentStencils();
+  if (!list) throw Stuck{"the spray stage has no stencil list for this model"};
+  WaitFor("the stencil picker to fill", [&] { return !list->empty() && stage->buttons().size() == list->size(); });
+  std::vector<int> layered;
+  for (size_t i = 0; i < list->size(); ++i) {
+    if ((*list)[i]->decals.size() >= 2) layered.push_back(int(i));
+  }
+  const int pick = layered.empty() ? 0 : layered[size_t(n) % layered.size()];
+  customer_["stencil"] = pick;
+  WaitPress(Entry(grid, "Stencil", pick));
+
+  for (int layer = 1;; ++layer) {
+    const auto finished = [&] { return StageIndex() != 4 || stage->currentPart > stage->LayerCount(); };
+    WaitFor("the next layer or the end of the stage",
+            [&] { return finished() || Pressable(screen + "Colours/Colour 1"); });
+    if (finished()) break;
+    if (layer == 1) {
+      Seconds(1.6);  // the mould flies in and lies level
+      Shot(tag_ + "4_spray_mould");
+    }
+    WaitPress(screen + "Colours/Colour " + std::to_string((n + 2 * layer) % colours + 1));
+    SprayOver(rows(6, 0.0f, 1.0f));
+    WaitPress(screen + "Done Button/Done");
+    WaitFor("the peel to be offered", [&] { return stage->peeling; });
+    // A drag to the left peels the mould off: 10 pixels a degree, done at 30.
+    std::vector<glm::vec2> peel;
+    for (int i = 0; i <= 40; ++i) peel.push_back({900.0f - 12.0f * float(i), 400.0f});
+    Drag(peel);
+  }
 }
 
 void AutoPlayer::Buttons(int n) {

@@ -57,6 +57,8 @@ class AutoPlayer {
   void FingerMove(glm::vec2 delta);
   void ColourDip(int n);
   void PatternDip(int n);
+  void Spray(int n);
+  void SprayOver(const std::vector<glm::vec2>& path);
   void Buttons(int n);
 
   int StageIndex() const;

@@ -127,6 +127,8 @@ GameApp::GameApp(const Options& options) : options_(options) {
                                                                  .screenSize = {options.width, options.height}});
   ui_ = std::make_unique<eng::UiSystem>(*scene_, eng::UiSystemDesc{.fontFolder = root + "/assets/fonts"});
   ui_->AttachRenderer(*renderer_);
+  // A finger that lands on the interface (a button, a panel) presses it; it drives no gesture.
+  scene_->gestures().SetIgnoreFilter([ui = ui_.get()](glm::vec2 p) { return ui->HitTest(p) != nullptr; });
   eng::Settings* settings = settings_.get();
   // The frame's setting changes are committed once, after everything else in the frame.
   scene_->AddPhaseHook(eng::FramePhase::AfterDestroy, [settings] { settings->EndFrame(); });
@@ -145,6 +147,7 @@ GameApp::~GameApp() {
   // settings and release GPU textures) before the device and the store.
   // Bakes still being encoded land in the store before it closes.
   if (paint_ && paint_->store()) paint_->store()->FinishAll();
+  if (scene_) scene_->gestures().SetIgnoreFilter(nullptr);
   renderer_.reset();
   ui_.reset();
   paint_.reset();

@@ -53,8 +53,10 @@ class JsonFields {
   }
   void Bool(const char* key, bool& out) const {
     if (!Has(key)) return;
-    if (j_[key].is_boolean()) out = j_[key].get<bool>();
-    else Bad(key, "true or false");
+    if (j_[key].is_boolean())
+      out = j_[key].get<bool>();
+    else
+      Bad(key, "true or false");
   }
   // An array of N numbers into a glm vector (or anything indexable by int).
   template <size_t N, class V>
@@ -76,10 +78,13 @@ class JsonFields {
     bool ok = v.is_array() && !v.empty();
     for (size_t i = 0; ok && i < v.size(); ++i) {
       ok = Numbers(v[i], 4);
-      if (ok) colors.push_back({v[i][0].get<float>(), v[i][1].get<float>(), v[i][2].get<float>(), v[i][3].get<float>()});
+      if (ok)
+        colors.push_back({v[i][0].get<float>(), v[i][1].get<float>(), v[i][2].get<float>(), v[i][3].get<float>()});
     }
-    if (ok) out = std::move(colors);
-    else Bad(key, "a non-empty list of colours, each an array of 4 numbers");
+    if (ok)
+      out = std::move(colors);
+    else
+      Bad(key, "a non-empty list of colours, each an array of 4 numbers");
   }
 
  private:

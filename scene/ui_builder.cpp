@@ -20,7 +20,10 @@ eng::RectDesc At(glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec2
 }
 
 eng::RectDesc Fill(float inset) {
-  return {.anchorMin = {0, 0}, .anchorMax = {1, 1}, .pivot = {0.5f, 0.5f}, .anchoredPosition = {0, 0},
+  return {.anchorMin = {0, 0},
+          .anchorMax = {1, 1},
+          .pivot = {0.5f, 0.5f},
+          .anchoredPosition = {0, 0},
           .sizeDelta = {-2 * inset, -2 * inset}};
 }
 

@@ -40,8 +40,8 @@ std::shared_ptr<eng::Texture> RoundedTexture(glm::vec2 size);
 eng::GameObject& Panel(eng::Scene& s, const std::string& name, eng::GameObject* parent, const eng::RectDesc& rect,
                        const glm::vec4& color = kPanel);
 // Text filling its parent's rectangle (or the given rectangle).
-eng::Text& Label(eng::Scene& s, const std::string& name, eng::GameObject* parent, const std::string& text,
-                 float size, const glm::vec4& color = kInk, const eng::RectDesc* rect = nullptr);
+eng::Text& Label(eng::Scene& s, const std::string& name, eng::GameObject* parent, const std::string& text, float size,
+                 const glm::vec4& color = kInk, const eng::RectDesc* rect = nullptr);
 // A rounded button with a centred label; `onClick` runs on a click.
 eng::Button& ButtonWithLabel(eng::Scene& s, const std::string& name, eng::GameObject* parent, const eng::RectDesc& rect,
                              const std::string& label, const glm::vec4& color, std::function<void()> onClick);

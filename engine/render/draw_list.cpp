@@ -72,8 +72,8 @@ struct Gatherer {
     const glm::mat4& model = t.localToWorld();
     glm::vec3 localCenter = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
     glm::vec3 center = glm::vec3(model * glm::vec4(localCenter, 1.0f));
-    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                            glm::length(glm::vec3(model[2]))});
+    float scale = std::max(
+        {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     float radius = glm::length(mesh->boundsMax() - mesh->boundsMin()) * 0.5f * scale;
     if (mr.castShadow) out.shadows.push_back(ShadowItem{mesh, model, mr.shadowPlaneY});
     if (!frustum.Sees(center, radius)) return;

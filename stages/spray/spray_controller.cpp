@@ -1,19 +1,36 @@
 #include "stages/spray/spray_controller.h"
 
+#include <cmath>
+
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/tween.h"
+#include "engine/input/gestures.h"
 #include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 
 namespace spray {
 
-void SprayController::OnCreate() { startPos = transform().position(); }
+SprayController::SprayController() = default;
+SprayController::~SprayController() = default;
+
+void SprayController::OnCreate() {
+  startPos = transform().position();
+  panGesture = std::make_unique<eng::PanGesture>(eng::GestureDesc{.minTouches = 1});
+  panGesture->SetStateUpdateHandler([this](eng::Gesture& g) { Steer(g.focus()); });
+  scene().gestures().Add(*panGesture);
+}
+
+void SprayController::OnDisable() {
+  // A hidden can holds no fingers, so other gestures of the scene get them.
+  if (panGesture) panGesture->SetEnabled(false);
+}
 
 void SprayController::OnEnable() {
+  if (panGesture) panGesture->SetEnabled(true);
   StopSpray();
   if (particles) particles->gameObject().SetActive(true);
   if (loop) loop->SetActive(true);
@@ -36,6 +53,21 @@ void SprayController::Steer(glm::vec2 focus) {
     particles->Play();
     if (loop) loop->SetActive(false);
   }
+}
+
+std::optional<glm::vec2> SprayController::FocusFor(glm::vec3 world) const {
+  const eng::Camera* camera = eng::Camera::Main(scene());
+  if (!camera) return std::nullopt;
+  // The point over `world` at the projection depth: same X and Z, and the height that puts it on the
+  // plane `projectionDepth` in front of the camera.
+  const eng::Transform& eye = camera->transform();
+  const glm::vec3 f = eye.forward();
+  if (std::fabs(f.y) < 1e-4f) return std::nullopt;
+  const glm::vec3 e = eye.position();
+  const float y = e.y + (projectionDepth - (world.x - e.x) * f.x - (world.z - e.z) * f.z) / f.y;
+  const glm::vec3 screen = camera->WorldToScreenPoint({world.x, y, world.z});
+  if (!(screen.z > 0.0f)) return std::nullopt;
+  return glm::vec2(screen.x, screen.y);
 }
 
 void SprayController::OnUpdate() {

@@ -7,6 +7,9 @@
 //
 // Used by the spray stage and by the sticker stage's spray mode: each shows the can's object while the
 // player may spray and hides it after.
+#include <memory>
+#include <optional>
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -16,6 +19,7 @@
 namespace eng {
 class AudioSource;
 class GameObject;
+class PanGesture;
 class ParticleSystem;
 }  // namespace eng
 
@@ -40,10 +44,19 @@ class SprayController : public eng::Component {
   // --- state ---
   glm::vec3 startPos{0.0f};  // the can's world position at creation; it returns here on every showing
   glm::vec3 lastPos{0.0f};   // where the can was before WaitForSwitch slid it away
+  // The finger drag that steers the can: made and registered with the scene's gesture host when the
+  // component is created; it takes part in gestures only while the can is shown.
+  std::unique_ptr<eng::PanGesture> panGesture;
+
+  SprayController();
+  ~SprayController() override;
 
   // The pan handler: moves the can over the finger's screen point and starts the spray. Skipped while
   // the can is hidden or disabled, and for a focus X of exactly 0 (no position).
   void Steer(glm::vec2 focus);
+  // The screen point a finger must be at for the can to hang over `world` (its X and Z); none without
+  // a main camera, or when that point is not in front of it.
+  std::optional<glm::vec2> FocusFor(glm::vec3 world) const;
   // Slides the can away for a while and back to where it was; spraying is not locked meanwhile.
   void WaitForSwitch();
 
@@ -51,6 +64,7 @@ class SprayController : public eng::Component {
   void OnCreate() override;
   void OnEnable() override;
   void OnUpdate() override;
+  void OnDisable() override;
 
  private:
   void StopSpray();

@@ -41,9 +41,9 @@ class SprayHitSource : public eng::Cloneable<SprayHitSource, eng::HitSource> {
  private:
   glm::vec3 JitteredDirection(uint64_t n) const;
 
-  bool spraying_ = false;   // the particles played last frame
-  glm::vec3 last_{0.0f};    // the nozzle's position last frame
-  double owed_ = 0.0;       // splats due but not yet fired (fraction)
+  bool spraying_ = false;  // the particles played last frame
+  glm::vec3 last_{0.0f};   // the nozzle's position last frame
+  double owed_ = 0.0;      // splats due but not yet fired (fraction)
   uint64_t splats_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/tween.h"
+#include "engine/input/gestures.h"
 #include "engine/paint/material_cloner.h"
 #include "engine/paint/paint_brushes.h"
 #include "engine/paint/paint_world.h"
@@ -20,6 +21,7 @@
 #include "game/audio_manager.h"
 #include "game/firework_manager.h"
 #include "game/game_manager.h"
+#include "stages/spray/spray_controller.h"
 #include "stages/spray/stencil_button.h"
 
 namespace spray {
@@ -48,6 +50,17 @@ void SetBlend(eng::DecalBrush* brush, eng::PaintBlend mode) {
 
 }  // namespace
 
+SprayStage::SprayStage() = default;
+SprayStage::~SprayStage() = default;
+
+void SprayStage::OnStart() {
+  panGesture = std::make_unique<eng::PanGesture>(eng::GestureDesc{.minTouches = 1});
+  panGesture->SetStateUpdateHandler(
+      [this](eng::Gesture& g) { Peel(static_cast<eng::PanGesture&>(g).deltaPosition().x); });
+  panGesture->SetEnabled(running_);
+  scene().gestures().Add(*panGesture);
+}
+
 void SprayStage::Begin() {
   currentPart = 0;
   running_ = true;
@@ -70,7 +83,8 @@ void SprayStage::Begin() {
   currentControllPaintable = shell->gameObject().GetComponent<eng::PaintableTexture>();
   currentMatCloner = shell->gameObject().GetComponent<eng::MaterialCloner>();
   if (!meshRenderer || !currentControllPaintable) {
-    eng::LogError("spray", "shell '" + shell->gameObject().Path() + "' has no mesh renderer or paintable texture; nothing can be sprayed");
+    eng::LogError("spray", "shell '" + shell->gameObject().Path() +
+                               "' has no mesh renderer or paintable texture; nothing can be sprayed");
   } else if (!currentControllPaintable->active() || currentControllPaintable->activeSlot().index != 0) {
     // The customer's start leaves the body's surface active; a visit that finds it otherwise paints
     // over what the body shows now.
@@ -91,6 +105,12 @@ void SprayStage::Begin() {
     }
   }
   Show(sprayCan, true);
+  if (panGesture) {
+    panGesture->SetEnabled(true);
+    // The can follows the same finger that peels, so the two drags may run together.
+    auto* can = sprayCan ? sprayCan->GetComponent<SprayController>() : nullptr;
+    if (can && can->panGesture) scene().gestures().AllowTogether(*panGesture, *can->panGesture);
+  }
   Show(colorPicker, true);
   SetBlend(spray, eng::PaintBlend::AlphaBlend);
   if (colorPicker) Show(colorPicker->parent(), true);
@@ -102,9 +122,21 @@ void SprayStage::Begin() {
   StencilList* list = nullptr;
   int index = -1;
   switch (model) {
-    case Controller::XBox: list = &data; moldMesh = xMoldMesh; index = 0; break;
-    case Controller::Playstation: list = &dataP; moldMesh = pMoldMesh; index = 1; break;
-    case Controller::NintendoSwitch: list = &dataS; moldMesh = sMoldMesh; index = 2; break;
+    case Controller::XBox:
+      list = &data;
+      moldMesh = xMoldMesh;
+      index = 0;
+      break;
+    case Controller::Playstation:
+      list = &dataP;
+      moldMesh = pMoldMesh;
+      index = 1;
+      break;
+    case Controller::NintendoSwitch:
+      list = &dataS;
+      moldMesh = sMoldMesh;
+      index = 2;
+      break;
   }
   if (list) {
     // A load still under way for this model fills the list and makes the buttons when it completes;
@@ -117,9 +149,12 @@ void SprayStage::Begin() {
           loading_[index] = false;
           CreateButton(ignored);
         };
-        if (model == Controller::XBox) catalog->LoadXboxStencils(*list, done);
-        else if (model == Controller::Playstation) catalog->LoadPsStencils(*list, done);
-        else catalog->LoadSwitchStencils(*list, done);
+        if (model == Controller::XBox)
+          catalog->LoadXboxStencils(*list, done);
+        else if (model == Controller::Playstation)
+          catalog->LoadPsStencils(*list, done);
+        else
+          catalog->LoadSwitchStencils(*list, done);
       } else {
         eng::LogError("spray", "no catalogue manager in the scene; the stencil picker stays empty");
       }
@@ -138,7 +173,7 @@ void SprayStage::Begin() {
   passOpen_ = true;
 }
 
-StencilList* SprayStage::CurrentList() {
+const StencilList* SprayStage::CurrentStencils() const {
   switch (CurrentModel()) {
     case Controller::XBox: return &data;
     case Controller::Playstation: return &dataP;
@@ -153,11 +188,20 @@ void SprayStage::CreateButton(const DecalData*) {
   StencilButton* templ = nullptr;
   eng::Transform* parent = nullptr;
   switch (CurrentModel()) {
-    case Controller::XBox: templ = xboxButtonTemplate; parent = xboxButtonParent; break;
-    case Controller::Playstation: templ = playstationButtonTemplate; parent = psButtonParent; break;
-    case Controller::NintendoSwitch: templ = switchButtonTemplate; parent = switchButtonParent; break;
+    case Controller::XBox:
+      templ = xboxButtonTemplate;
+      parent = xboxButtonParent;
+      break;
+    case Controller::Playstation:
+      templ = playstationButtonTemplate;
+      parent = psButtonParent;
+      break;
+    case Controller::NintendoSwitch:
+      templ = switchButtonTemplate;
+      parent = switchButtonParent;
+      break;
   }
-  StencilList* list = CurrentList();
+  const StencilList* list = CurrentStencils();
   if (!templ || !parent || !list) {
     eng::LogError("spray", "the stencil picker of this model has no button template or parent; no buttons made");
     return;
@@ -166,7 +210,7 @@ void SprayStage::CreateButton(const DecalData*) {
   spawning_ = StartRoutine(SpawnButtons(templ, parent, list));
 }
 
-eng::Routine SprayStage::SpawnButtons(StencilButton* templ, eng::Transform* parent, StencilList* list) {
+eng::Routine SprayStage::SpawnButtons(StencilButton* templ, eng::Transform* parent, const StencilList* list) {
   for (size_t i = 0; i < list->size(); ++i) {
     eng::GameObject& copy = scene().Instantiate(templ->gameObject(), &parent->gameObject());
     copy.SetActive(true);
@@ -245,7 +289,7 @@ void SprayStage::SelectDecal(int i) {
     eng::LogInfo("spray", "a stencil is chosen only once a visit, after the free pass");
     return;
   }
-  StencilList* list = CurrentList();
+  const StencilList* list = CurrentStencils();
   if (!list || i < 0 || size_t(i) >= list->size() || !(*list)[size_t(i)]) {
     eng::LogError("spray", "stencil " + std::to_string(i) + " is not one of the " +
                                std::to_string(list ? list->size() : 0) + " loaded; the choice is unchanged");
@@ -303,8 +347,9 @@ eng::Routine SprayStage::WaitForActivation() {
   const int layers = LayerCount();
   if (selectedData && layers < int(selectedData->decals.size()) && !reportedLimit_) {
     reportedLimit_ = true;
-    eng::LogError("spray", "the stencil has " + std::to_string(selectedData->decals.size()) + " layers but the shell only " +
-                               std::to_string(layers) + " layer materials; the layers beyond are left out");
+    eng::LogError("spray", "the stencil has " + std::to_string(selectedData->decals.size()) +
+                               " layers but the shell only " + std::to_string(layers) +
+                               " layer materials; the layers beyond are left out");
   }
   if (k > layers) {
     if (game::AudioManager::instance) game::AudioManager::instance->PlayDoneSound();
@@ -340,7 +385,8 @@ eng::Routine SprayStage::WaitForActivation() {
 void SprayStage::SelectColor(int i) {
   PlayClick();
   if (i < 0 || size_t(i) >= colors.size()) {
-    eng::LogError("spray", "colour " + std::to_string(i) + " is not in the palette of " + std::to_string(colors.size()));
+    eng::LogError("spray",
+                  "colour " + std::to_string(i) + " is not in the palette of " + std::to_string(colors.size()));
     return;
   }
   const glm::vec4 c = colors[size_t(i)];
@@ -378,6 +424,7 @@ void SprayStage::PeelDone() {
 
 void SprayStage::Done() {
   running_ = false;
+  if (panGesture) panGesture->SetEnabled(false);
   passOpen_ = false;
   peeling = false;
   Show(sprayCan, false);

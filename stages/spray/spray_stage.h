@@ -24,6 +24,7 @@
 
 namespace eng {
 class DecalBrush;
+class PanGesture;
 class Image;
 class Material;
 class MaterialCloner;
@@ -55,26 +56,26 @@ class SprayStage : public eng::Component, public game::IGameStage {
   eng::Transform* xboxButtonParent = nullptr;     // where each model's stencil buttons are made
   eng::Transform* psButtonParent = nullptr;
   eng::Transform* switchButtonParent = nullptr;
-  StencilButton* xboxButtonTemplate = nullptr;    // the entry each model's picker is filled with
+  StencilButton* xboxButtonTemplate = nullptr;  // the entry each model's picker is filled with
   StencilButton* playstationButtonTemplate = nullptr;
   StencilButton* switchButtonTemplate = nullptr;
-  eng::GameObject* colorPicker = nullptr;         // the colour buttons; its parent is their panel
-  eng::GameObject* stencilPicker = nullptr;       // the stencil picker of XBox, Playstation, NintendoSwitch
+  eng::GameObject* colorPicker = nullptr;    // the colour buttons; its parent is their panel
+  eng::GameObject* stencilPicker = nullptr;  // the stencil picker of XBox, Playstation, NintendoSwitch
   eng::GameObject* stencilPickerP = nullptr;
   eng::GameObject* stencilPickerS = nullptr;
-  eng::GameObject* doneButton = nullptr;          // runs ActivateSlots
-  eng::GameObject* slider = nullptr;              // the peel hint
-  std::vector<eng::Material*> xboxMats;           // length from the scene; Begin fills it with materials 1..n
+  eng::GameObject* doneButton = nullptr;  // runs ActivateSlots
+  eng::GameObject* slider = nullptr;      // the peel hint
+  std::vector<eng::Material*> xboxMats;   // length from the scene; Begin fills it with materials 1..n
   // Where the mould comes from and goes to, relative to its rest place (world units).
   glm::vec3 flyOffset{0.0f, 0.0f, 5.0f};
-  float flyTime = 0.75f;    // each way, and the turn to level
+  float flyTime = 0.75f;  // each way, and the turn to level
   float peelPixelsPerDegree = 10.0f;
   float peelMaxAngle = 31.0f;
   float peelDoneAngle = 30.0f;
 
   // --- run-time state ---
-  int currentPart = 0;                 // 0 in the free pass, k in layer pass k
-  StencilList data, dataP, dataS;      // the stencils of each model, made anew at every Begin
+  int currentPart = 0;             // 0 in the free pass, k in layer pass k
+  StencilList data, dataP, dataS;  // the stencils of each model, made anew at every Begin
   std::shared_ptr<const DecalData> selectedData;
   eng::MeshRenderer* meshRenderer = nullptr;
   eng::PaintableTexture* currentControllPaintable = nullptr;
@@ -84,6 +85,12 @@ class SprayStage : public eng::Component, public game::IGameStage {
   eng::PaintableTexture* moldPaintable = nullptr;
   bool peeling = false;
   glm::vec3 startPoint{0.0f};
+  // The peel drag: made and registered with the scene's gesture host when the stage first runs; it
+  // takes part in gestures only while the stage runs, side by side with the can's drag.
+  std::unique_ptr<eng::PanGesture> panGesture;
+
+  SprayStage();
+  ~SprayStage() override;
 
   void Begin() override;
   void Done() override;
@@ -104,17 +111,19 @@ class SprayStage : public eng::Component, public game::IGameStage {
   int LayerCount() const;
   // A texture showing a stencil layer's picture, made once per picture while the stage runs.
   std::shared_ptr<eng::Texture> LayerTexture(const std::shared_ptr<eng::Image>& image);
+  // The current model's stencils (data, dataP or dataS); null for a model outside the three.
+  const StencilList* CurrentStencils() const;
   // The current model's stencil buttons, in list order.
   const std::vector<StencilButton*>& buttons() const { return buttons_; }
   // True while a pass can be ended (the done button's and key N's work would be done).
   bool passOpen() const { return passOpen_; }
 
  protected:
+  void OnStart() override;
   void OnUpdate() override;
 
  private:
-  StencilList* CurrentList();
-  eng::Routine SpawnButtons(StencilButton* templ, eng::Transform* parent, StencilList* list);
+  eng::Routine SpawnButtons(StencilButton* templ, eng::Transform* parent, const StencilList* list);
   eng::Routine WaitForActivation();
   void Bake(int materialIndex);
   void FlyTo(glm::vec3 place);

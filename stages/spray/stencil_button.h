@@ -20,7 +20,7 @@ class StencilButton : public eng::Cloneable<StencilButton> {
   // Template setting: the layer images, bottom first, under this entry's child "Layers". A copy made
   // from the template finds its own images there.
   std::vector<eng::RawImage*> images;
-  int id = 0;                  // the stencil's index in its model's list
+  int id = 0;                   // the stencil's index in its model's list
   SprayStage* stage = nullptr;  // the stage to tell
 
   // Binds this entry to stencil i: image j shows layer j (tinted with the layer's colour) while j is

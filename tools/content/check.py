@@ -6,6 +6,10 @@
              neighbouring pixels do)
 - buttons:   sets.json lists >= 8 sets (name, file, colour of four floats in 0..1);
              each sheet decodes, 256x256 RGBA, every quadrant holds a drawing
+- stencils:  every stencil record of each model's catalogue label reads; it has 1 to N layers, N being
+             the shell's layer materials (customers.colourLayers in scene/data/workshop.json), since
+             a layer beyond them cannot be sprayed; each layer decodes, 512x512 RGBA, with a shape
+             (both clear and solid pixels), and the icon decodes
 - sounds:    the six expected WAVs; RIFF/fmt/data headers consistent, PCM 16-bit
              44.1 kHz mono, short, not silent
 - fonts:     a TTF/OTF with a valid header and a licence file beside it
@@ -227,6 +231,64 @@ def check_sounds(c, root):
                 "; ".join(problems))
 
 
+STENCIL_LABELS = {"stencils_xbox": "xbox", "stencils_playstation": "playstation", "stencils_switch": "switch"}
+STENCIL_SIZE = 512
+
+
+def layer_limit(root):
+    """The shell's layer materials: how many layers a stencil may have."""
+    with open(os.path.join(root, "scene", "data", "workshop.json"), encoding="utf-8") as fh:
+        return int(json.load(fh)["customers"]["colourLayers"])
+
+
+def check_stencils(c, root):
+    try:
+        limit = layer_limit(root)
+    except (OSError, ValueError, KeyError, TypeError) as e:
+        c.check(False, "stencils: the layer limit reads from scene/data/workshop.json", str(e))
+        return
+    try:
+        with open(os.path.join(root, "assets", "catalog.json"), encoding="utf-8") as fh:
+            items = json.load(fh)["items"]
+    except (OSError, ValueError, KeyError) as e:
+        c.check(False, "stencils: assets/catalog.json reads", str(e))
+        return
+    assets = os.path.join(root, "assets")
+    for label, model in sorted(STENCIL_LABELS.items()):
+        records = [i["file"] for i in items if i.get("kind") == "DecalData" and label in i.get("labels", [])]
+        c.check(len(records) >= 4, "stencils %s: %d records (at least 4)" % (model, len(records)))
+        for path in records:
+            name = os.path.relpath(os.path.join(assets, path))
+            try:
+                with open(os.path.join(assets, path), encoding="utf-8") as fh:
+                    rec = json.load(fh)
+                decals = rec["decals"]
+                icon = rec["icon"]
+            except (OSError, ValueError, KeyError, TypeError) as e:
+                c.check(False, name, "does not read as a stencil (%s)" % e)
+                continue
+            c.check(isinstance(decals, list) and 1 <= len(decals) <= limit,
+                    "stencil %s: %d layer(s), within the shell's %d layer materials"
+                    % (name, len(decals) if isinstance(decals, list) else 0, limit))
+            if not isinstance(decals, list):
+                continue
+            for k, layer in enumerate(decals):
+                texture = layer.get("texture") if isinstance(layer, dict) else None
+                img = load_png(c, os.path.join(assets, texture), STENCIL_SIZE, STENCIL_SIZE, True) if texture else None
+                if img is None:
+                    if not texture:
+                        c.check(False, "%s layer %d" % (name, k + 1), "names no texture")
+                    continue
+                clear, solid = alpha_counts(img)
+                c.check(clear > 1000 and solid > 1000, "%s layer %d: a shape (%d clear, %d solid pixels)"
+                        % (name, k + 1, clear, solid))
+            try:
+                read_png(os.path.join(assets, icon))
+                c.check(True, "%s: icon decodes" % name)
+            except (OSError, PngError, TypeError) as e:
+                c.check(False, "%s: icon decodes" % name, str(e))
+
+
 def check_fonts(c, root):
     folder = os.path.join(root, "assets", "fonts")
     fonts = sorted(f for f in os.listdir(folder) if f.lower().endswith((".ttf", ".otf"))) if os.path.isdir(folder) else []
@@ -253,6 +315,7 @@ def main(argv):
     check_stickers(c, root)
     check_patterns(c, root)
     check_buttons(c, root)
+    check_stencils(c, root)
     check_sounds(c, root)
     check_fonts(c, root)
     check_budget(c, root)

@@ -26,13 +26,15 @@ GameObject& BuildScreen(SceneContext& ctx, eng::UiImage*& fill, eng::RectTransfo
   eng::Scene& s = ctx.scene;
   GameObject& screen = ui::Canvas(s, "1 Clean Screen", &ctx.uiRoot, 0);
   ui::Banner(s, screen, "Scrape off the dirt");
-  GameObject& hintPlate = ui::Plate(s, "Hint", &screen, ui::At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.7f});
+  GameObject& hintPlate =
+      ui::Plate(s, "Hint", &screen, ui::At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.7f});
   ui::Label(s, "Label", &hintPlate, "Hold and drag over the controller", 24);
   hintPlate.SetActive(false);
   hint = &hintPlate;
 
   GameObject& bar = ui::Plate(s, "Progress", &screen, ui::At({0.5f, 0}, {0, 56}, {1024, 44}), ui::kPanel);
-  GameObject& fillObj = ui::Plate(s, "Fill", &bar, ui::At({0, 0.5f}, {12, 0}, {1000, 28}, {0, 0.5f}), ctx.data.clean.barColor);
+  GameObject& fillObj =
+      ui::Plate(s, "Fill", &bar, ui::At({0, 0.5f}, {12, 0}, {1000, 28}, {0, 0.5f}), ctx.data.clean.barColor);
   fill = fillObj.GetComponent<eng::UiImage>();
   fillObj.GetComponent<eng::RectTransform>()->SetWidth(stages::PainterAmount::kEmptyWidth);
 
@@ -53,7 +55,8 @@ GameObject& BuildFiller(SceneContext& ctx) {
 
 // The scraping tool: the tool object (inactive until the stage is ready) holds the aim point and the
 // scrape sound; the visible scraper model carries the painter at its blade edge and the dust.
-stages::RaycastNormal& BuildTool(SceneContext& ctx, GameObject& stageObj, eng::RectTransform* marker, GameObject* hint) {
+stages::RaycastNormal& BuildTool(SceneContext& ctx, GameObject& stageObj, eng::RectTransform* marker,
+                                 GameObject* hint) {
   eng::Scene& s = ctx.scene;
   const CleanStageData& d = ctx.data.clean;
   GameObject& tool = s.CreateObject("Tool", &stageObj);

@@ -5,9 +5,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
-#include "stages/dip/build/dip_tools.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
+#include "stages/dip/build/dip_tools.h"
 #include "stages/dip/dipper.h"
 #include "stages/dip/marble_controller.h"
 #include "stages/dip/marble_stage.h"
@@ -50,8 +50,8 @@ eng::GameObject& BuildColourDipStage(SceneContext& ctx) {
   marble.thirdColor = props.drops[2];
   marble.colors = d.colors;
 
-  dipper.colorPicker = &ui::ColourRow(s, "Colours", screen, d.colors, "Pick three colours",
-                                      [&dipper](int i) { dipper.SetColor(i); });
+  dipper.colorPicker =
+      &ui::ColourRow(s, "Colours", screen, d.colors, "Pick three colours", [&dipper](int i) { dipper.SetColor(i); });
 
   GameObject& stir = ui::Group(s, "Stir Done", screen);
   GameObject& hint = ui::Panel(s, "Hint", &stir, At({0.5f, 1}, {0, -172}, {560, 56}, {0.5f, 1}));

@@ -25,7 +25,9 @@ void FillTriangle(std::vector<float>& mask, int w, int h, glm::vec2 a, glm::vec2
   const int x1 = std::min(w - 1, int(std::ceil(std::max({a.x, b.x, c.x}))));
   const int y0 = std::max(0, int(std::floor(std::min({a.y, b.y, c.y}))));
   const int y1 = std::min(h - 1, int(std::ceil(std::max({a.y, b.y, c.y}))));
-  const auto edge = [](glm::vec2 p, glm::vec2 q, glm::vec2 r) { return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x); };
+  const auto edge = [](glm::vec2 p, glm::vec2 q, glm::vec2 r) {
+    return (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+  };
   const float area = edge(a, b, c);
   if (std::fabs(area) < 1e-9f) return;
   for (int y = y0; y <= y1; ++y) {
@@ -49,7 +51,7 @@ eng::Image SprayImage(int size) {
       const float r = glm::length(glm::vec2(float(x) + 0.5f - half, float(y) + 0.5f - half)) / half;
       // Grain: some texels take little paint, so overlapping splats leave a fine speckle.
       const float grain = rng.Value() < 0.35f ? 0.35f : 1.0f;
-      alpha[size_t(y) * size_t(size) + size_t(x)] = 0.42f * (1.0f - Smooth(0.2f, 0.92f, r)) * grain;
+      alpha[size_t(y) * size_t(size) + size_t(x)] = 0.6f * (1.0f - Smooth(0.25f, 0.95f, r)) * grain;
     }
   }
   // Droplets flung past the core: a few small dots toward the rim.

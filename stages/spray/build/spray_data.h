@@ -26,7 +26,7 @@ struct SprayData {
   // The spray: width of one splat (world units), how deep it reaches along the spray (enough to cover
   // the mould and the shell under it), splats per second of spraying, the cone's half-angle (degrees)
   // and how far the spray carries.
-  float splatSize = 0.13f;
+  float splatSize = 0.18f;
   float splatDepth = 0.3f;
   float splatsPerSecond = 120.0f;
   float coneAngle = 4.0f;

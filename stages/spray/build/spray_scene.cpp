@@ -41,10 +41,13 @@ using eng::GameObject;
 using game::Controller;
 using ui::At;
 
-// Where the can model's nozzle outlet is, in the model's own space (scene/models/props.cpp), and how
-// the can is held: lying nearly flat, outlet down, its foot raised a little toward the screen's right.
+// Where the can model's nozzle outlet is, in the model's own space (scene/models/props.cpp), how the
+// can is held: lying nearly flat with its outlet down, the nozzle toward the camera of the spray view
+// (which looks along +X) and the foot raised a little behind it, so the can never hides the spot it
+// sprays, and how big it is in our scene.
 constexpr glm::vec3 kOutlet{0.0f, 0.63f, 0.115f};
-constexpr glm::vec3 kCanHold{70.0f, 0.0f, 0.0f};
+constexpr glm::vec3 kCanHold{110.0f, -90.0f, 0.0f};
+constexpr float kCanScale = 0.75f;
 // The stencil picker's cells, and the most layer images a stencil button stacks.
 constexpr float kStencilCellW = 150.0f, kStencilCellH = 120.0f, kStencilGap = 12.0f;
 constexpr int kStencilColumns = 5;
@@ -71,6 +74,7 @@ Can BuildCan(SceneContext& ctx, const SprayData& d, GameObject* hint) {
 
   GameObject& model = AddModel(s, "Model", &can, models::BuildSprayCan(), {.castShadow = true, .shadowPlaneY = 1.055f});
   model.transform().SetLocalEulerAngles(kCanHold);
+  model.transform().SetLocalScale(glm::vec3(kCanScale));
   const glm::quat hold = model.transform().localRotation();
   const glm::vec3 jet = glm::normalize(hold * glm::vec3(0.0f, 0.0f, 1.0f));
   // The jet leaves the outlet at a slant; shift the model so it lands under the can's own position
@@ -78,7 +82,7 @@ Can BuildCan(SceneContext& ctx, const SprayData& d, GameObject* hint) {
   const float drop = std::max(0.05f, d.sprayHeight - d.mouldPoint.y);
   const glm::vec3 landing = jet * (drop / std::max(0.2f, -jet.y));
   const glm::vec3 outletAt = -glm::vec3(landing.x, 0.0f, landing.z);
-  model.transform().SetLocalPosition(outletAt - hold * kOutlet);
+  model.transform().SetLocalPosition(outletAt - hold * (kOutlet * kCanScale));
 
   GameObject& nozzle = s.CreateObject("Nozzle", &can);
   nozzle.transform().SetLocalPosition(outletAt);
@@ -137,7 +141,8 @@ void BuildMoulds(SceneContext& ctx, const SprayData& d, GameObject& stageObj, sp
   eng::Scene& s = ctx.scene;
   GameObject& point = s.CreateObject("Mould Point", &stageObj);
   point.transform().SetPosition(d.mouldPoint);
-  auto clear = eng::Texture::Create({.width = 4, .height = 4, .wrap = eng::TextureWrap::Clamp, .fill = {255, 255, 255, 0}});
+  auto clear =
+      eng::Texture::Create({.width = 4, .height = 4, .wrap = eng::TextureWrap::Clamp, .fill = {255, 255, 255, 0}});
   clear->name = "no stencil layer";
   eng::MeshRenderer* moulds[game::kControllerCount] = {};
   for (int i = 0; i < game::kControllerCount; ++i) {
@@ -170,7 +175,8 @@ void BuildMoulds(SceneContext& ctx, const SprayData& d, GameObject& stageObj, sp
 // The entry every stencil button of one model is copied from: the shell's outline with the layers
 // stacked over it.
 spray::StencilButton& StencilTemplate(eng::Scene& s, GameObject& grid, Controller model) {
-  GameObject& entry = ui::Panel(s, "Stencil", &grid, At({0, 0}, {0, 0}, {kStencilCellW, kStencilCellH}), glm::vec4(1.0f));
+  GameObject& entry =
+      ui::Panel(s, "Stencil", &grid, At({0, 0}, {0, 0}, {kStencilCellW, kStencilCellH}), glm::vec4(1.0f));
   GameObject& outline = s.CreateObject("Outline", &entry);
   outline.AddComponent<eng::RectTransform>(ui::Fill(8));
   auto& outlineImage = outline.AddComponent<eng::RawImage>();
@@ -237,14 +243,14 @@ eng::GameObject& BuildSprayStage(SceneContext& ctx) {
   GameObject& palette =
       ui::ColourRow(s, "Colours", screen, d.colors, "Pick a colour", [&stage](int i) { stage.SelectColor(i); });
   GameObject& doneGroup = ui::Group(s, "Done Button", screen);
-  ui::ButtonWithLabel(s, "Done", &doneGroup, At({1, 0}, {-150, 90}, {220, 96}), "Done", ui::kAccept,
+  ui::ButtonWithLabel(s, "Done", &doneGroup, At({1, 0.5f}, {-140, -40}, {220, 96}), "Done", ui::kAccept,
                       [&stage] { stage.ActivateSlots(); });
 
   Can can = BuildCan(ctx, d, &hint);
   BuildMoulds(ctx, d, st, stage);
 
-  stage.stencilPicker = &StencilPicker(s, screen, "Stencils XBox", Controller::XBox, stage.xboxButtonTemplate,
-                                       stage.xboxButtonParent);
+  stage.stencilPicker =
+      &StencilPicker(s, screen, "Stencils XBox", Controller::XBox, stage.xboxButtonTemplate, stage.xboxButtonParent);
   stage.stencilPickerP = &StencilPicker(s, screen, "Stencils Playstation", Controller::Playstation,
                                         stage.playstationButtonTemplate, stage.psButtonParent);
   stage.stencilPickerS = &StencilPicker(s, screen, "Stencils NintendoSwitch", Controller::NintendoSwitch,
