@@ -182,8 +182,10 @@ TEST_F(PressTest, TheStageControlsAreReachedThroughTheRealInputPath) {
   ASSERT_TRUE(Press("UI/Stage Selector/Card/Spray"));
   EXPECT_EQ(Stage(), 4);
   EXPECT_EQ(Send(R"({"cmd":"object","path":"UI/Stage Selector"})")["activeSelf"], false);
-  ASSERT_TRUE(Press("UI/4 Spray Screen/Done"));
-  EXPECT_EQ(Stage(), 6);
+  // The spray stage's done button ends the free pass: the model's stencil picker opens.
+  ASSERT_TRUE(Press("UI/4 Spray Screen/Done Button/Done"));
+  EXPECT_EQ(Stage(), 4);
+  EXPECT_EQ(Send(R"({"cmd":"object","path":"UI/4 Spray Screen/Stencils XBox"})")["activeSelf"], true);
 }
 
 }  // namespace

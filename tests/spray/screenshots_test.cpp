@@ -1,0 +1,77 @@
+// Documentation screenshots of the spray stage: the free pass in two colours, the stencil picker, the
+// mould over the shell while a layer is sprayed, and a finished two-layer stencil. Renders offscreen,
+// so it runs only when WORKSHOP_SHOTS names the folder to write to:
+//   SDL_VIDEODRIVER=offscreen WORKSHOP_SHOTS=docs build/<dir>/tests/test_spray --gtest_filter='*Screenshots*'
+#include <cstdlib>
+
+#include "engine/render/renderer.h"
+#include "tests/spray/spray_fixture.h"
+
+namespace {
+
+class SprayScreenshots : public SprayTest {
+ protected:
+  void SetUp() override {
+    const char* out = std::getenv("WORKSHOP_SHOTS");
+    if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
+    out_ = out;
+    dir_ = ::testing::TempDir() + "spray_shots_" + std::to_string(::getpid());
+    app::Options o;
+    o.drive = true;
+    o.display = app::DisplayMode::Offscreen;
+    o.dataDir = dir_;
+    game_ = std::make_unique<app::GameApp>(o);
+    ASSERT_TRUE(game_->ok()) << game_->error();
+    app::DriverHooks hooks = app::MakeDriverHooks(*game_);
+    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, std::move(hooks));
+    Frames(1);
+    Bind();
+  }
+  void Shot(const std::string& name) {
+    const nlohmann::json cmd = {{"cmd", "screenshot"}, {"out", out_ + "/" + name}};
+    EXPECT_TRUE(Command(cmd.dump()).value("ok", false));
+  }
+  // Sprays along the points and takes a picture with the finger still down at the end.
+  void SprayAndShoot(const std::vector<glm::vec2>& points, const std::string& name) {
+    std::vector<glm::vec2> path = points;
+    const glm::vec2 last = path.back();
+    path.pop_back();
+    SprayAlong(path);
+    const glm::vec2 at = *can->FocusFor(OnShell(last));
+    Pointer("move", at);
+    Frames(1);
+    Pointer("down", at);
+    Frames(8);
+    Shot(name);
+    Pointer("up", at);
+    Frames(1);
+  }
+  std::string out_;
+};
+
+TEST_F(SprayScreenshots, FreePassMouldAndAFinishedTwoLayerStencil) {
+  EnterSpray();
+  Colour(5);
+  SprayAlong(Rows(4, -0.05f, 0.5f));
+  Colour(1);
+  SprayAndShoot(Rows(4, 0.5f, 1.05f), "spray_free_pass.png");
+  PressDone();
+  WaitForPicker();
+  Frames(2);
+  Shot("spray_stencil_picker.png");
+  ChooseStencil(StencilWithLayers(2));
+  Colour(3);
+  SprayAndShoot(Rows(5, -0.05f, 0.6f), "spray_mould.png");
+  SprayAlong(Rows(4, 0.55f, 1.05f));
+  PressDone();
+  DragLeft(400, 12);
+  WaitForPass();
+  Colour(9);
+  SprayAlong(Rows(9, -0.05f, 1.05f));
+  PressDone();
+  DragLeft(400, 12);
+  Wait(1.2);
+  Shot("spray_finished.png");
+}
+
+}  // namespace
