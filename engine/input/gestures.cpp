@@ -253,7 +253,8 @@ void GestureHost::RunMouse(Gesture* g, const Input& input, float dt) {
   } else {
     if (input.GetMouseButton(1) && !rightIgnored_) {
       engaged = true;
-      amount -= input.pointerDelta().x * kRightDragRadiansPerPixel;
+      // The frame the button goes down may carry a jump to where it was pressed; that is no turn.
+      if (!input.GetMouseButtonDown(1)) amount -= input.pointerDelta().x * kRightDragRadiansPerPixel;
     }
     if (input.GetKey("Q")) {
       engaged = true;

@@ -285,10 +285,16 @@ TEST(GestureTest, TheMousePlaysEveryGesture) {
   rig.Frame();
   EXPECT_EQ(rig.StatesOf("pan"), States{GestureState::Ended});
 
-  // Right drag turns (rightward = clockwise) without panning.
+  // Right drag turns (rightward = clockwise) without panning; the press itself turns nothing, even
+  // when it comes with a jump of the pointer.
+  rig.input.FeedPointerMove(300, 310);
   rig.input.FeedMouseButton(1, true);
   rig.Frame();
-  rig.input.FeedPointerMove(600, 310);  // 180 px to the right
+  EXPECT_TRUE(rig.calls.empty());
+  rig.input.FeedPointerMove(420, 310);
+  rig.Frame();
+  EXPECT_NEAR(rig.Sum("twist"), -kPi / 3, 1e-5f);
+  rig.input.FeedPointerMove(600, 310);  // 180 px more to the right
   rig.Frame();
   EXPECT_TRUE(rig.StatesOf("pan").empty());
   EXPECT_NEAR(rig.Sum("twist"), -kPi / 2, 1e-5f);
