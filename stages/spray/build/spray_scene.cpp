@@ -29,6 +29,7 @@
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
 #include "stages/spray/build/spray_art.h"
+#include "stages/spray/build/spray_can_scene.h"
 #include "stages/spray/spray_controller.h"
 #include "stages/spray/spray_hit_source.h"
 #include "stages/spray/spray_stage.h"
@@ -57,19 +58,13 @@ constexpr float kShellYaw[game::kControllerCount] = {0.0f, -90.0f, -90.0f};
 // The mould lies this far above the shell's flat top.
 constexpr float kMouldGap = 0.004f;
 
-struct Can {
-  GameObject* object = nullptr;
-  spray::SprayController* controller = nullptr;
-  eng::DecalBrush* brush = nullptr;
-  eng::ParticleSystem* particles = nullptr;
-};
+}  // namespace
 
 // The can: its object sits where the spray points (the controller moves it), the model hangs off it so
 // that the outlet's jet lands straight below the object at the shell's height.
-Can BuildCan(SceneContext& ctx, const SprayData& d, GameObject* hint) {
+SprayCan MakeSprayCan(SceneContext& ctx, const SprayData& d, GameObject& parent, GameObject* hint) {
   eng::Scene& s = ctx.scene;
-  GameObject* tools = s.Find("Tools");
-  GameObject& can = s.CreateObject("Spray Can", tools);
+  GameObject& can = s.CreateObject("Spray Can", &parent);
   can.transform().SetPosition(d.canStart);
 
   GameObject& model = AddModel(s, "Model", &can, models::BuildSprayCan(), {.castShadow = true, .shadowPlaneY = 1.055f});
@@ -134,6 +129,8 @@ Can BuildCan(SceneContext& ctx, const SprayData& d, GameObject* hint) {
   can.SetActive(false);
   return {&can, &controller, &brush, &particles};
 }
+
+namespace {
 
 // The mould point and the three moulds under it, each lying over its model's shell when the point is
 // at rest. Each mould shows the paint that lands on it and, through "_TextA", the layer's shape.
@@ -246,7 +243,9 @@ eng::GameObject& BuildSprayStage(SceneContext& ctx) {
   ui::ButtonWithLabel(s, "Done", &doneGroup, At({1, 0.5f}, {-140, -40}, {220, 96}), "Done", ui::kAccept,
                       [&stage] { stage.ActivateSlots(); });
 
-  Can can = BuildCan(ctx, d, &hint);
+  GameObject* tools = s.Find("Tools");
+  ENG_ASSERT(tools != nullptr, "the spray stage is built after the tools");
+  SprayCan can = MakeSprayCan(ctx, d, *tools, &hint);
   BuildMoulds(ctx, d, st, stage);
 
   stage.stencilPicker =
