@@ -231,6 +231,7 @@ void AutoPlayer::ServeCustomer(int n) {
     case 2: ColourDip(n); break;
     case 3: PatternDip(n); break;
     case 4: Spray(n); break;
+    case 5: Stickers(n); break;
     default: WaitPress("UI/" + std::string(kStageNames[deco.stage]) + " Screen/Done"); break;
   }
   WaitFor("stage 6 to begin after the decoration", [&] { return StageIndex() == 6; });
@@ -339,12 +340,12 @@ void AutoPlayer::PatternDip(int n) {
 }
 
 // Sprays along `path` (world points on the shell): the finger goes where the can hangs over each point.
-void AutoPlayer::SprayOver(const std::vector<glm::vec2>& path) {
-  eng::GameObject* canObj = game_.scene().Find("Tools/Spray Can");
+void AutoPlayer::SprayOver(const std::vector<glm::vec2>& path, const std::string& canPath) {
+  eng::GameObject* canObj = game_.scene().Find(canPath);
   auto* can = canObj ? canObj->GetComponent<spray::SprayController>() : nullptr;
   eng::Transform* shell =
       game::GameManager::instance ? game::GameManager::instance->GetCurrentControllerTransform() : nullptr;
-  if (!can || !shell) throw Stuck{"no spray can at 'Tools/Spray Can' or no shell to spray"};
+  if (!can || !shell) throw Stuck{"no spray can at '" + canPath + "' or no shell to spray"};
   std::vector<glm::vec2> screen;
   for (const glm::vec2& p : path) {
     const glm::vec3 world = shell->TransformPoint({p.x, 0.0f, p.y});
@@ -414,6 +415,81 @@ void AutoPlayer::Spray(int n) {
     for (int i = 0; i <= 40; ++i) peel.push_back({900.0f - 12.0f * float(i), 400.0f});
     Drag(peel);
   }
+}
+
+void AutoPlayer::Stickers(int n) {
+  const std::string screen = "UI/5 Stickers Screen/";
+  eng::Input& in = game_.scene().input();
+  eng::Camera* cam = eng::Camera::Main(game_.scene());
+  const game::GameManager* gm = game::GameManager::instance;
+  const eng::Transform* shell = gm ? gm->GetCurrentControllerTransform() : nullptr;
+  if (!cam || !shell) throw Stuck{"no camera or shell for the sticker stage"};
+  const glm::vec2 centre(cam->WorldToScreenPoint(shell->position()));
+
+  // A short spray in one colour, in a loop around the middle of the shell.
+  const std::string colours = screen + "Spray Mode/Colours/";
+  int count = 0;
+  while (game_.scene().Find(colours + "Colour " + std::to_string(count + 1))) ++count;
+  if (count > 0) WaitPress(colours + "Colour " + std::to_string(n % count + 1));
+  const scene::models::ShellLayout layout = scene::models::GetShellLayout(gm->controller);
+  const glm::vec2 middle = 0.5f * (layout.min + layout.max), reach = 0.3f * (layout.max - layout.min);
+  std::vector<glm::vec2> loop;
+  for (int i = 0; i <= 48; ++i) {
+    const float a = 6.2831853f * float(i) / 48.0f;
+    loop.push_back(middle + reach * glm::vec2(std::cos(a), std::sin(a)));
+  }
+  SprayOver(loop, "Stages/5 Stickers/Spray Can");
+  WaitPress(screen + "Done");
+
+  // Three stickers, each moved, resized and turned a different way: with the mouse (drag, wheel, Q),
+  // with two fingers (pinch and twist), and with a right drag. Each choice stamps the one before.
+  const std::string grid = screen + "Stickers/Grid/";
+  WaitFor("the sticker picker to fill", [&] { return Pressable(Entry(grid, "Sticker", 0)); });
+  count = 0;
+  while (game_.scene().Find(Entry(grid, "Sticker", count))) ++count;
+  const glm::vec2 places[3] = {{-40.0f, 80.0f}, {40.0f, -90.0f}, {55.0f, 20.0f}};
+  auto touch = [&](int id, eng::Input::TouchAction a, glm::vec2 p) { in.FeedTouch(id, a, p.x, p.y); };
+  for (int k = 0; k < 3; ++k) {
+    WaitPress(Entry(grid, "Sticker", (3 * n + 7 * k) % count));
+    Drag({centre, centre + places[k] * 0.5f, centre + places[k]});
+    if (k == 0) {
+      in.FeedPointerMove(centre.x, centre.y);
+      in.FeedWheel(2.0f);
+      Step();
+      in.FeedKey("Q", true);
+      Seconds(0.3);
+      in.FeedKey("Q", false);
+      Step();
+    } else if (k == 1) {
+      const glm::vec2 a = centre - glm::vec2(40.0f, 0.0f);
+      touch(1, eng::Input::TouchAction::Down, a);
+      touch(2, eng::Input::TouchAction::Down, centre + glm::vec2(40.0f, 0.0f));
+      Step();
+      for (int i = 1; i <= 10; ++i) {
+        // The second finger swings a sixth of a turn clockwise round the first, closing in a little.
+        const float t = float(i) / 10.0f, angle = -1.05f * t, r = 80.0f * (1.0f - 0.25f * t);
+        touch(2, eng::Input::TouchAction::Move, a + r * glm::vec2(std::cos(angle), std::sin(angle)));
+        Step();
+      }
+      touch(1, eng::Input::TouchAction::Up, a);
+      touch(2, eng::Input::TouchAction::Up, a);
+      Step();
+    } else {
+      in.FeedPointerMove(centre.x, centre.y);
+      in.FeedWheel(-1.0f);
+      in.FeedMouseButton(1, true);
+      Step();
+      for (int i = 1; i <= 6; ++i) {
+        in.FeedPointerMove(centre.x + 10.0f * float(i), centre.y);
+        Step();
+      }
+      in.FeedMouseButton(1, false);
+      Step();
+    }
+  }
+  Seconds(0.2);
+  Shot(tag_ + "5_stickers_preview");
+  WaitPress(screen + "Done");
 }
 
 void AutoPlayer::Buttons(int n) {

@@ -58,7 +58,9 @@ class AutoPlayer {
   void ColourDip(int n);
   void PatternDip(int n);
   void Spray(int n);
-  void SprayOver(const std::vector<glm::vec2>& path);
+  void SprayOver(const std::vector<glm::vec2>& path, const std::string& canPath = "Tools/Spray Can");
+  // Spray mode (a short spray), then three stickers at different places, sizes and angles, then done.
+  void Stickers(int n);
   void Buttons(int n);
 
   int StageIndex() const;

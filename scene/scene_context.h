@@ -35,7 +35,7 @@ eng::GameObject& BuildCleanStage(SceneContext& ctx);       // game::kCleanStage 
 eng::GameObject& BuildColourDipStage(SceneContext& ctx);   // game::kColourDipStage (stages/dip/build)
 eng::GameObject& BuildTextureDipStage(SceneContext& ctx);  // game::kTextureDipStage (stages/dip/build)
 eng::GameObject& BuildSprayStage(SceneContext& ctx);       // game::kSprayStage
-eng::GameObject& BuildStickerStage(SceneContext& ctx);     // game::kStickerStage
+eng::GameObject& BuildStickerStage(SceneContext& ctx);     // game::kStickerStage (stages/stickers/build)
 eng::GameObject& BuildButtonStage(SceneContext& ctx);      // game::kButtonStage (stages/buttons/build)
 
 // A stand-in stage: a screen with a title and the controls `addControls` puts on it; Begin shows the

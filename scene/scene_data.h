@@ -14,6 +14,7 @@
 #include "stages/clean/build/clean_data.h"
 #include "stages/dip/build/dip_data.h"
 #include "stages/spray/build/spray_data.h"
+#include "stages/stickers/build/stickers_data.h"
 
 namespace scene {
 
@@ -62,9 +63,10 @@ struct SceneData {
   game::Platform platform = game::Platform::Googleplay;
   DipData dip;  // the colour and pattern dips
   ButtonsData buttons;
-  CleanStageData clean;  // the clean stage and its scraping tool
-  GalleryData gallery;   // the finished controllers kept and shown
-  SprayData spray;       // the spray stage and its can
+  CleanStageData clean;       // the clean stage and its scraping tool
+  GalleryData gallery;        // the finished controllers kept and shown
+  SprayData spray;            // the spray stage and its can
+  StickerStageData stickers;  // the sticker stage, its stamp and its spray mode
 };
 
 // Parses scene data from JSON text; unknown keys are ignored, bad values keep the defaults (logged).

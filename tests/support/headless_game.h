@@ -21,17 +21,20 @@ class HeadlessGameTest : public ::testing::Test {
  protected:
   static constexpr double kDt = 1.0 / 60.0;
 
-  void SetUp() override {
+  void SetUp() override { StartGame(app::DisplayMode::Headless); }
+  // Makes the game with the given display (Offscreen renders, for screenshots) and its driver.
+  void StartGame(app::DisplayMode display) {
     dir_ = ::testing::TempDir() + "game_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir_);
     app::Options o;
     o.drive = true;
-    o.display = app::DisplayMode::Headless;
+    o.display = display;
     o.dataDir = dir_;
     o.assetsDir = WORKSHOP_SOURCE_DIR;
     game_ = std::make_unique<app::GameApp>(o);
+    ASSERT_TRUE(game_->ok()) << game_->error();
     driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, app::MakeDriverHooks(*game_));
   }
   void TearDown() override {

@@ -1,0 +1,185 @@
+// Stage 5, stickers: the stage object with StickerStage, the sticker stamp (its aim point, decal brush
+// and StampPainter), the spray can of spray mode with its own brush, and the screen: the palette, the
+// sticker picker (filled from a template once the stickers have loaded), the done and cancel controls
+// and the hints.
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/paint/paint_brushes.h"
+#include "engine/paint/paintable_texture.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/texture.h"
+#include "engine/ui/button.h"
+#include "engine/ui/grid_layout.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_image.h"
+#include "game/game_manager.h"
+#include "scene/scene_context.h"
+#include "scene/ui_builder.h"
+#include "stages/spray/build/spray_can_scene.h"
+#include "stages/spray/spray_controller.h"
+#include "stages/stickers/build/sticker_art.h"
+#include "stages/stickers/stamp_painter.h"
+#include "stages/stickers/sticker_button.h"
+#include "stages/stickers/sticker_stage.h"
+
+namespace scene {
+namespace {
+
+using eng::GameObject;
+using ui::At;
+
+// The picker's grid: room for 32 stickers down the left of the screen, clear of the controller.
+constexpr int kColumns = 4;
+constexpr int kRows = 8;
+constexpr float kCell = 62.0f;
+constexpr float kGap = 8.0f;
+
+// The entry every sticker button is copied from: a white tile with the sticker on it.
+GameObject& StickerTemplate(eng::Scene& s, GameObject& picker) {
+  GameObject& entry = ui::Panel(s, "Sticker", &picker, At({0, 0}, {0, 0}, {kCell, kCell}), glm::vec4(1.0f));
+  GameObject& image = s.CreateObject("Image", &entry);
+  image.AddComponent<eng::RectTransform>(ui::Fill(5));
+  image.AddComponent<eng::UiImage>().raycastTarget = false;
+  entry.AddComponent<stickers::StickerButton>();
+  // The listener takes the clicked object, so each copy reaches its own StickerButton.
+  entry.AddComponent<eng::Button>().onClick.AddListener([](GameObject& self) {
+    if (auto* b = self.GetComponent<stickers::StickerButton>()) b->Clicked();
+  });
+  entry.SetActive(false);
+  return entry;
+}
+
+// The picker: a column of tiles down the left of the screen, clear of the controller.
+GameObject& StickerPicker(eng::Scene& s, GameObject& screen, GameObject*& grid, GameObject*& entry) {
+  const float gridW = kColumns * kCell + (kColumns - 1) * kGap, gridH = kRows * kCell + (kRows - 1) * kGap;
+  GameObject& picker = ui::Panel(s, "Stickers", &screen, At({0, 0.5f}, {20, -14}, {gridW + 24, gridH + 62}, {0, 0.5f}));
+  eng::RectDesc hintRect = At({0.5f, 1}, {0, -24}, {gridW, 34});
+  ui::Label(s, "Hint", &picker, "Pick a sticker", 24, ui::kInk, &hintRect);
+  GameObject& g = s.CreateObject("Grid", &picker);
+  g.AddComponent<eng::RectTransform>(At({0.5f, 0}, {0, 14}, {gridW, gridH}, {0.5f, 0}));
+  auto& layout = g.AddComponent<eng::GridLayout>();
+  layout.cellSize = {kCell, kCell};
+  layout.spacing = {kGap, kGap};
+  layout.columns = kColumns;
+  grid = &g;
+  entry = &StickerTemplate(s, picker);
+  return picker;
+}
+
+// A hint on a soft plate under the banner.
+GameObject& HintPlate(eng::Scene& s, GameObject& screen, const char* name, float y, float width,
+                      const std::string& text) {
+  GameObject& plate = ui::Plate(s, name, &screen, At({0.5f, 1}, {0, y}, {width, 44}, {0.5f, 1}), {1, 1, 1, 0.75f});
+  ui::Label(s, "Label", &plate, text, 22);
+  plate.SetActive(false);
+  return plate;
+}
+
+// The gesture hint at the bottom of the screen, clear of the controller: the two-finger picture
+// beside what each gesture does, for fingers and the mouse alike.
+GameObject& GestureHint(eng::Scene& s, GameObject& screen) {
+  GameObject& plate =
+      ui::Plate(s, "Gesture Hint", &screen, At({0.5f, 0}, {0, 24}, {600, 80}, {0.5f, 0}), {1, 1, 1, 0.8f});
+  GameObject& icon = s.CreateObject("Icon", &plate);
+  icon.AddComponent<eng::RectTransform>(At({0, 0.5f}, {14, 0}, {60, 60}, {0, 0.5f}));
+  auto& image = icon.AddComponent<eng::RawImage>();
+  image.texture = eng::Texture::FromImage(PinchHintImage(128), {.wrap = eng::TextureWrap::Clamp});
+  image.color = ui::kInfo;
+  image.raycastTarget = false;
+  eng::RectDesc textRect = At({0, 0.5f}, {84, 0}, {500, 72}, {0, 0.5f});
+  ui::Label(s, "Label", &plate, "Drag to move, pinch or scroll to resize,\ntwist, right-drag or Q / E to turn", 21,
+            ui::kInk, &textRect);
+  plate.SetActive(false);
+  return plate;
+}
+
+}  // namespace
+
+eng::GameObject& BuildStickerStage(SceneContext& ctx) {
+  eng::Scene& s = ctx.scene;
+  const StickerStageData& d = ctx.data.stickers;
+  game::GameManager& gm = ctx.gameManager;
+
+  GameObject& st = s.CreateObject("5 Stickers", &ctx.stagesRoot);
+  auto& stage = st.AddComponent<stickers::StickerStage>();
+  GameObject& screen = ui::Canvas(s, "5 Stickers Screen", &ctx.uiRoot, 0);
+  ui::Banner(s, screen, "Stickers");
+
+  // Everything the stamp and the spray paint goes onto the shells' main textures.
+  std::vector<eng::PaintableTexture*> shells;
+  for (GameObject* shell : {gm.xBox, gm.playStation, gm.nSwitch}) {
+    ENG_ASSERT(shell != nullptr, "the sticker stage is built after the controller shells");
+    if (auto* p = shell->GetComponent<eng::PaintableTexture>()) shells.push_back(p);
+  }
+
+  // The stamp: its frame above the shells, the aim point in it, the sticker brush.
+  GameObject& stampObj = s.CreateObject("Sticker Stamp", &st);
+  stampObj.transform().SetPosition(d.stampOrigin);
+  GameObject& aim = s.CreateObject("Aim Point", &stampObj);
+  aim.transform().SetLocalPosition(d.resetPlace);
+  auto& decal = stampObj.AddComponent<eng::DecalBrush>();
+  decal.scale = {d.size, d.size, d.size * d.depthShare};
+  decal.blend = {.mode = eng::PaintBlend::AlphaBlend, .weights = glm::vec4(1.0f)};
+  decal.targets = shells;
+  decal.texture = WorkshopBadgeTexture(d.iconSize);
+  auto& stamper = stampObj.AddComponent<stickers::StampPainter>();
+  stamper.decal = &decal;
+  stamper.paintPoint = &aim.transform();
+  stamper.pinchLoop = &GestureHint(s, screen);
+  stamper.rot = d.rot;
+  stamper.corner1 = d.corner1;
+  stamper.corner2 = d.corner2;
+  stamper.resetPlace = d.resetPlace;
+  stamper.pixelsPerUnit = d.pixelsPerUnit;
+  stamper.SetEnabled(false);  // the stage enables it when sticker mode starts
+
+  // Spray mode: a can of its own with its own brush, and the spray stage's palette, which colours
+  // both the brush and the jet.
+  const std::vector<glm::vec4>& colors = ctx.data.spray.colors;
+  // The palette and the can's idle hint are shown and hidden together.
+  GameObject& sprayMode = ui::Group(s, "Spray Mode", screen);
+  GameObject& sprayHint = HintPlate(s, sprayMode, "Spray Hint", -166, 560, "Drag over the controller to spray");
+  const SprayCan can = MakeSprayCan(ctx, ctx.data.spray, st, &sprayHint);
+  can.brush->targets = shells;
+  auto setColour = [can](glm::vec4 c) {
+    can.brush->color = c;
+    if (can.particles) can.particles->startColor = c;
+  };
+  if (!colors.empty()) setColour(colors.front());
+  ui::ColourRow(s, "Colours", sprayMode, colors, "Pick a colour, then spray", [setColour, colors](int i) {
+    if (i >= 0 && size_t(i) < colors.size()) setColour(colors[size_t(i)]);
+  });
+
+  GameObject* grid = nullptr;
+  GameObject* entry = nullptr;
+  GameObject& picker = StickerPicker(s, screen, grid, entry);
+  picker.SetActive(false);
+
+  ui::ButtonWithLabel(s, "Done", &screen, At({1, 0}, {-150, 236}, {240, 96}), "Done", ui::kAccept,
+                      [&stage] { stage.End(); });
+  GameObject& cancelGroup = ui::Group(s, "Cancel", screen);
+  ui::ButtonWithLabel(s, "Button", &cancelGroup, At({1, 0}, {-150, 346}, {240, 80}), "Take it off", ui::kRefuse,
+                      [&stage] { stage.Cancel(); });
+  cancelGroup.SetActive(false);
+  GameObject& tut = HintPlate(s, screen, "Hint", -166, 640, "Pick another sticker to stick this one on");
+
+  stage.stamper = &stamper;
+  stage.decal = &decal;
+  stage.stickerCanvas = &screen;
+  stage.colorPicker = &sprayMode;
+  stage.stickerPicker = &picker;
+  stage.cancelButton = &cancelGroup;
+  stage.sprayCan = can.object;
+  stage.tutText = &tut;
+  stage.sprayP = can.brush;
+  stage.buttonPref = entry;
+  stage.buttonParent = &grid->transform();
+  stage.defaultIcon = decal.texture;
+  screen.SetActive(false);
+  return st;
+}
+
+}  // namespace scene

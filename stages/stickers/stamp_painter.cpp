@@ -1,0 +1,125 @@
+#include "stages/stickers/stamp_painter.h"
+
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/paint/paint_brushes.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/render/camera.h"
+
+namespace stickers {
+namespace {
+
+constexpr float kReferenceScreenHeight = 720.0f;
+
+bool AnyTouchBegan(const eng::Input& in) {
+  for (const eng::Touch& t : in.touches())
+    if (t.phase == eng::TouchPhase::Began) return true;
+  return false;
+}
+
+}  // namespace
+
+void StampPainter::OnCreate() {
+  // Made once and kept registered for the component's life, in this order; they hold no fingers while
+  // the stamp is disabled.
+  eng::GestureHost& host = scene().gestures();
+  rotate_ = std::make_unique<eng::RotateGesture>();
+  scale_ = std::make_unique<eng::ScaleGesture>();
+  pan_ = std::make_unique<eng::PanGesture>(eng::GestureDesc{.minTouches = 1});
+  rotate_->SetStateUpdateHandler([this](eng::Gesture& g) { OnTwist(g); });
+  scale_->SetStateUpdateHandler([this](eng::Gesture& g) { OnPinch(g); });
+  pan_->SetStateUpdateHandler([this](eng::Gesture& g) { OnPan(g); });
+  host.Add(*rotate_);
+  host.Add(*scale_);
+  host.Add(*pan_);
+  host.AllowTogether(*pan_, *scale_);
+  host.AllowTogether(*pan_, *rotate_);
+  host.AllowTogether(*scale_, *rotate_);
+  SetGesturesEnabled(false);
+}
+
+void StampPainter::SetGesturesEnabled(bool on) {
+  for (eng::Gesture* g : {static_cast<eng::Gesture*>(rotate_.get()), static_cast<eng::Gesture*>(scale_.get()),
+                          static_cast<eng::Gesture*>(pan_.get())}) {
+    if (g) g->SetEnabled(on);
+  }
+}
+
+void StampPainter::OnEnable() {
+  SetGesturesEnabled(true);
+  hint_ = pinchLoop ? pinchLoop->handle() : eng::ObjectHandle{};
+  ShowHint();
+  ResetPos();
+}
+
+void StampPainter::ShowHint() {
+  if (!pinchLoop) return;
+  pinchLoop->SetActive(true);
+  hintFrame_ = scene().time().frameCount;
+}
+
+void StampPainter::OnDisable() {
+  SetGesturesEnabled(false);
+  // Through the handle: when the whole scene is torn down the hint may already be gone.
+  if (eng::GameObject* hint = scene().Get(hint_)) hint->SetActive(false);
+}
+
+void StampPainter::ResetPos() {
+  if (paintPoint) paintPoint->SetLocalPosition(resetPlace);
+}
+
+void StampPainter::OnPan(eng::Gesture& g) {
+  if (!isActiveAndEnabled() || !paintPoint) return;
+  const glm::vec2 d = static_cast<eng::PanGesture&>(g).deltaPosition();
+  // The ratio is for a 720-pixel-high screen, so a drag keeps up with the finger on any screen.
+  float screenScale = 1.0f;
+  if (const eng::Camera* cam = eng::Camera::Main(scene()); cam && cam->screenSize().y > 0)
+    screenScale = float(cam->screenSize().y) / kReferenceScreenHeight;
+  const glm::vec2 ppu = pixelsPerUnit * screenScale;
+  glm::vec3 p = paintPoint->position();
+  if (ppu.y > 0.0f) p.x += d.y / ppu.y;  // up the screen: away from the player, world +X
+  if (ppu.x > 0.0f) p.z -= d.x / ppu.x;  // to the right: world −Z
+  paintPoint->SetPosition(p);
+  Clamp();
+}
+
+void StampPainter::OnPinch(eng::Gesture& g) {
+  if (!isActiveAndEnabled() || !decal || g.state() != eng::GestureState::Executing) return;
+  decal->scale *= static_cast<eng::ScaleGesture&>(g).deltaScale();
+}
+
+void StampPainter::OnTwist(eng::Gesture& g) {
+  if (!isActiveAndEnabled() || g.state() != eng::GestureState::Executing) return;
+  rot.y += static_cast<eng::RotateGesture&>(g).deltaRotation() * kTwistDegreesPerRadian;
+}
+
+void StampPainter::Clamp() {
+  if (!paintPoint) return;
+  glm::vec3 p = paintPoint->position();
+  if (p.x > corner1.x) p.x = corner1.x;
+  if (p.z > corner1.y) p.z = corner1.y;
+  // The smallest corner comes last, so it wins when the corners are crossed.
+  if (p.x < corner2.x) p.x = corner2.x;
+  if (p.z < corner2.y) p.z = corner2.y;
+  paintPoint->SetPosition(p);
+}
+
+void StampPainter::OnUpdate() { StampStep(); }
+
+void StampPainter::StampStep() {
+  if (paintPoint && decal) {
+    const auto hit = eng::Physics::Raycast(scene(), paintPoint->position(), {0.0f, -1.0f, 0.0f});
+    if (hit) {
+      const eng::StampMode mode = paint ? eng::StampMode::Commit : eng::StampMode::Preview;
+      decal->FireAt(hit->point, eng::EulerToQuat(rot), mode, 1.0f);
+      paint = false;
+    }
+  }
+  const eng::Input& in = scene().input();
+  const bool pressed = in.GetMouseButtonDown(0) || AnyTouchBegan(in);
+  if (pinchLoop && pressed && hintFrame_ != scene().time().frameCount) pinchLoop->SetActive(false);
+}
+
+}  // namespace stickers

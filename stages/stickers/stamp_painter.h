@@ -1,0 +1,81 @@
+#pragma once
+// StampPainter: the sticker stamp. It holds the decal brush whose texture is the chosen sticker and an
+// aim point above the controller. A one-finger drag (or the mouse) moves the aim point over a
+// rectangle, a pinch (or the wheel) resizes the sticker, a twist (or a right drag, Q / E) turns it; all
+// three may run at once. Every frame while enabled it looks straight down from the aim point and shows
+// the sticker there as a preview, or paints it for good when a commit is pending.
+#include <cstdint>
+#include <memory>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/input/gestures.h"
+
+namespace eng {
+class DecalBrush;
+class GameObject;
+class Transform;
+}  // namespace eng
+
+namespace stickers {
+
+class StampPainter : public eng::Component {
+ public:
+  // Degrees of sticker turn per radian of finger turn (the sign makes the sticker follow the fingers
+  // as seen from above).
+  static constexpr float kTwistDegreesPerRadian = -57.29578f;
+
+  // --- scene settings ---
+  eng::DecalBrush* decal = nullptr;      // the stamp brush; its texture is the current sticker
+  eng::Transform* paintPoint = nullptr;  // the aim point; the drag moves it in world X and Z
+  eng::GameObject* pinchLoop = nullptr;  // the gesture hint: shown on enabling, hidden at the next press
+  glm::vec3 rot{0.0f, -1.0f, 0.0f};      // the stamp's Euler angles (degrees); the twist changes y
+  glm::vec2 corner1{0.0f};               // aim rectangle, world (x, z): largest corner
+  glm::vec2 corner2{0.0f};               // aim rectangle, world (x, z): smallest corner
+  glm::vec3 resetPlace{0.0f};            // the aim point's local position after ResetPos
+  // Screen pixels of drag per world unit of aim movement, on a screen 720 pixels high (taller screens
+  // scale it): x for a sideways drag (world z), y for an up-down drag (world x).
+  glm::vec2 pixelsPerUnit{200.0f, 200.0f};
+
+  // --- run time ---
+  bool paint = false;  // commit request: the next frame whose ray hits paints for good and clears it
+
+  // Puts the aim point at its reset place; size and angle are kept.
+  void ResetPos();
+  // Requests a commit (paint := true).
+  void CommitPaint() { paint = true; }
+  // Shows pinchLoop until the next press; a press in this same frame (a quick click that chose a
+  // sticker) does not count.
+  void ShowHint();
+  // The stamp step: the ray down, then a preview or the commit. Runs every frame while enabled.
+  void StampStep();
+
+  // Valid after the component's first run.
+  eng::PanGesture* panGesture() const { return pan_.get(); }
+  eng::ScaleGesture* scaleGesture() const { return scale_.get(); }
+  eng::RotateGesture* rotateGesture() const { return rotate_.get(); }
+
+ protected:
+  void OnCreate() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnUpdate() override;
+
+ private:
+  void OnPan(eng::Gesture& g);
+  void OnPinch(eng::Gesture& g);
+  void OnTwist(eng::Gesture& g);
+  void Clamp();
+  void SetGesturesEnabled(bool on);
+
+  eng::ObjectHandle hint_;  // pinchLoop as it was at enabling
+  uint64_t hintFrame_ = 0;  // the frame ShowHint last ran
+  std::unique_ptr<eng::RotateGesture> rotate_;
+  std::unique_ptr<eng::ScaleGesture> scale_;
+  std::unique_ptr<eng::PanGesture> pan_;
+};
+
+}  // namespace stickers

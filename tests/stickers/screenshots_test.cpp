@@ -1,0 +1,66 @@
+// Documentation screenshots of the sticker stage: spray mode, a sticker being placed (the preview),
+// and the finished controller with its stickers. Renders offscreen, so it runs only when
+// WORKSHOP_SHOTS names the folder to write to:
+//   SDL_VIDEODRIVER=offscreen WORKSHOP_SHOTS=docs build/<dir>/tests/test_stickers --gtest_filter='*Screenshots*'
+#include <cstdlib>
+
+#include "stickers_fixture.h"
+
+namespace {
+
+class StickerScreenshots : public StickersTest {
+ protected:
+  void SetUp() override {
+    const char* out = std::getenv("WORKSHOP_SHOTS");
+    if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
+    out_ = out;
+    StartGame(app::DisplayMode::Offscreen);
+    Frames(1);
+    Bind();
+  }
+  void Shot(const std::string& name) {
+    EXPECT_TRUE(Send({{"cmd", "screenshot"}, {"out", out_ + "/" + name}}).value("ok", false)) << name;
+  }
+  std::string out_;
+};
+
+TEST_F(StickerScreenshots, SprayModeAPreviewAndTheFinishedController) {
+  Enter();
+  const eng::Camera* cam = eng::Camera::Main(scene());
+  const glm::vec2 centre(cam->WorldToScreenPoint(gm->GetCurrentControllerTransform()->position()));
+  const glm::vec3 mid = gm->GetCurrentControllerTransform()->position();
+  ASSERT_TRUE(Press(std::string(kScreen) + "/Spray Mode/Colours/Colour 5"));
+  Spray(mid + glm::vec3(-0.5f, 0, -0.15f), mid + glm::vec3(0.5f, 0, -0.15f), 50);
+  ASSERT_TRUE(Press(std::string(kScreen) + "/Spray Mode/Colours/Colour 2"));
+  Spray(mid + glm::vec3(-0.5f, 0, 0.15f), mid + glm::vec3(0.5f, 0, 0.15f), 50);
+  Shot("stickers_spray.png");
+  ToStickerMode();
+  // Three stickers placed, sized and turned, the fourth still being placed.
+  ASSERT_TRUE(Press(Entry(4)));
+  Drag(centre, {-40, 90});
+  ASSERT_TRUE(Press(Entry(20)));
+  Send({{"cmd", "pointer"}, {"action", "move"}, {"x", centre.x}, {"y", centre.y}});
+  Send({{"cmd", "wheel"}, {"notches", -2}});
+  Frames(2);
+  Drag(centre, {45, -95});
+  Drag(centre, {-60, 0}, 6, 1);
+  ASSERT_TRUE(Press(Entry(10)));
+  Drag(centre, {50, 10});
+  Send({{"cmd", "wheel"}, {"notches", 1}});
+  Frames(2);
+  Shot("stickers_preview.png");
+  ASSERT_TRUE(Press(kDone));
+  Seconds(1.2);
+  ASSERT_EQ(gm->currentStageIndex(), game::kButtonStage);
+  // The hand-back: a button set, done, and the controller presented to the camera.
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !Press("UI/6 Buttons Screen/Buttons/Grid/Button Set (2)") && std::chrono::steady_clock::now() < until;) {
+    Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(Press("UI/6 Buttons Screen/Done"));
+  Seconds(0.8);
+  Shot("stickers_finished.png");
+}
+
+}  // namespace
