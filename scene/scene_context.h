@@ -1,8 +1,6 @@
 #pragma once
 // What the per-stage scene builders share while the workshop is built: the scene, its data, the
 // program's services and the objects every stage hooks into.
-#include <optional>
-
 #include "engine/core/scene.h"
 #include "game/game_types.h"
 #include "scene/scene_data.h"
@@ -37,11 +35,5 @@ eng::GameObject& BuildTextureDipStage(SceneContext& ctx);  // game::kTextureDipS
 eng::GameObject& BuildSprayStage(SceneContext& ctx);       // game::kSprayStage
 eng::GameObject& BuildStickerStage(SceneContext& ctx);     // game::kStickerStage (stages/stickers/build)
 eng::GameObject& BuildButtonStage(SceneContext& ctx);      // game::kButtonStage (stages/buttons/build)
-
-// A stand-in stage: a screen with a title and the controls `addControls` puts on it; Begin shows the
-// screen and broadcasts `broadcast` if given.
-eng::GameObject& BuildPlaceholderStage(SceneContext& ctx, const char* name, const char* title,
-                                       std::optional<game::GameState> broadcast,
-                                       void (*addControls)(SceneContext& ctx, eng::GameObject& screen));
 
 }  // namespace scene
