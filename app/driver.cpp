@@ -11,6 +11,7 @@
 
 #include "app/event_pump.h"
 #include "content/user_manager.h"
+#include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/crypto.h"
@@ -29,6 +30,17 @@ struct Refusal {
 };
 
 Json Vec(const glm::vec3& v) { return Json::array({v.x, v.y, v.z}); }
+
+// The last sounds started, oldest first: name, game time, frame and source object of each.
+Json RecentSounds(eng::Scene& scene) {
+  Json list = Json::array();
+  if (const eng::AudioSystem* audio = scene.GetService<eng::AudioSystem>()) {
+    for (const eng::SoundStart& s : audio->recent()) {
+      list.push_back({{"name", s.name}, {"time", s.time}, {"frame", s.frame}, {"source", s.source}});
+    }
+  }
+  return list;
+}
 
 Json Fail(const std::string& error) {
   Json j;
@@ -171,6 +183,7 @@ struct DriverCommands {
              if (k->activeInHierarchy()) screens.push_back(k->name());
          return screens;
        }},
+      {"sounds", [](Driver& d) { return RecentSounds(d.scene_); }},
       {"time", [](Driver& d) { return Json(d.scene_.time().time); }},
       {"recording", [](Driver& d) { return d.hooks_.recording ? Json(d.hooks_.recording()) : Json(); }},
       {"gallery",

@@ -38,6 +38,12 @@ void Dropped(const char* what, float x, float y) {
 // SDL names keys "Space", "N", "Return", "Escape", "Backspace", ... — the names the game reads.
 const char* KeyName(SDL_Keycode key) { return SDL_GetKeyName(key); }
 
+// The window's own shortcut: F11, or Alt with Enter, switches fullscreen.
+bool IsFullscreenKey(const SDL_KeyboardEvent& k) {
+  return k.keysym.sym == SDLK_F11 ||
+         ((k.keysym.sym == SDLK_RETURN || k.keysym.sym == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT) != 0);
+}
+
 }  // namespace
 
 PumpResult PumpEvents(SDL_Window* window, eng::Input& input) {
@@ -46,10 +52,12 @@ PumpResult PumpEvents(SDL_Window* window, eng::Input& input) {
   auto flipY = [&](float y) { return float(s.drawH) - y; };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    r.any = true;
     switch (e.type) {
       case SDL_QUIT: r.quit = true; break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) r.resized = true;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) r.quit = true;
         break;
       case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touches arrive as finger events
@@ -102,9 +110,16 @@ PumpResult PumpEvents(SDL_Window* window, eng::Input& input) {
         break;
       }
       case SDL_KEYDOWN:
+        if (IsFullscreenKey(e.key)) {
+          if (!e.key.repeat) r.toggleFullscreen = true;
+          break;
+        }
         if (!e.key.repeat) input.FeedKey(KeyName(e.key.keysym.sym), true);
         break;
-      case SDL_KEYUP: input.FeedKey(KeyName(e.key.keysym.sym), false); break;
+      case SDL_KEYUP:
+        if (IsFullscreenKey(e.key)) break;
+        input.FeedKey(KeyName(e.key.keysym.sym), false);
+        break;
       case SDL_TEXTINPUT: input.FeedText(e.text.text); break;
       default: break;
     }

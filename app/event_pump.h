@@ -1,6 +1,7 @@
 #pragma once
 // Turns SDL's window events into the scene's input: pointer and touches in drawable pixels with the
-// origin at the bottom left, wheel notches, keys by name, typed text; reports quit requests and size changes.
+// origin at the bottom left, wheel notches, keys by name, typed text; reports quit requests, size changes
+// and the window's own keys (fullscreen).
 struct SDL_Window;
 
 namespace eng {
@@ -20,8 +21,10 @@ inline bool IsUsableScreenPoint(double x, double y) {
 }
 
 struct PumpResult {
-  bool quit = false;
+  bool quit = false;              // the window was closed (or the system asks the program to end)
   bool resized = false;
+  bool toggleFullscreen = false;  // F11 or Alt+Enter: handled by the window, not fed to the game
+  bool any = false;               // any event at all arrived (the screen may need drawing)
 };
 
 // Drains the SDL event queue into `input`. `window` gives the window-to-drawable scale (high-density

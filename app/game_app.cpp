@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +13,15 @@
 #include "app/autoplay.h"
 #include "app/driver.h"
 #include "app/event_pump.h"
+#include "app/frame_pacer.h"
 #include "app/recording.h"
 #include "app/replay.h"
 #include "content/catalog_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "engine/paint/paint_store.h"
 #include "engine/paint/paint_world.h"
 #include "engine/paint/texture_export.h"
@@ -73,7 +78,7 @@ void OnFatalSignal(int sig) {
 
 }  // namespace
 
-GameApp::GameApp(const Options& options) : options_(options) {
+GameApp::GameApp(const Options& options) : options_(options), pacer_({.step = options.frameTime}) {
   const eng::AssetRootResult assets = eng::FindAssetRoot({.commandLine = options.assetsDir});
   if (!assets.ok()) {
     error_ = assets.error;
@@ -209,21 +214,135 @@ void GameApp::KeepLastMoments() {
 
 void GameApp::Step() { scene_->Step(options_.frameTime); }
 
+int GameApp::AdvanceRealTime(double seconds) {
+  const int steps = pacer_.Advance(seconds);
+  for (int i = 0; i < steps; ++i) scene_->Step(pacer_.step());
+  return steps;
+}
+
+namespace {
+
+// After this long with no input, no tween running and no particle alive, the screen is idle: only
+// slow ambient motion (a breathing customer) is left, which two frames a second show well enough, at a
+// small part of the cost of sixty.
+constexpr double kIdleAfter = 1.0;
+constexpr double kIdleDrawRate = 2.0;
+// Idle, the game still takes its steps in small batches, well inside the catch-up limit.
+constexpr double kIdleStepBatch = 0.1;
+// Frames are timed over this many draws to tell whether vsync really holds them to the display.
+constexpr int kVsyncSample = 30;
+
+double Seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
+
+// Sleeps up to `seconds`, waking early when an event arrives (it stays queued for the pump).
+void WaitForEventOr(double seconds) {
+  const int ms = int(seconds * 1000.0);
+  if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+}
+
+}  // namespace
+
 int GameApp::RunWindow() {
   SDL_Window* window = gpu_ ? gpu_->window() : nullptr;
-  if (window) SDL_StartTextInput();
-  uint64_t last = SDL_GetPerformanceCounter();
-  const double freq = double(SDL_GetPerformanceFrequency());
-  for (;;) {
-    const PumpResult events = PumpEvents(window, scene_->input());
-    if (events.quit) break;
-    const uint64_t now = SDL_GetPerformanceCounter();
-    double dt = double(now - last) / freq;
-    last = now;
-    if (dt > 0.1) dt = 0.1;  // a stall (window drag, breakpoint) must not jump the game
-    if (dt <= 0.0) dt = 1e-4;
-    scene_->Step(dt);
+  if (!window) {
+    eng::LogError("app", "no window to run in");
+    return 1;
   }
+  SDL_StartTextInput();
+  // The game takes fixed steps; the window draws once per displayed frame, whatever number of steps
+  // the real time called for.
+  renderer_->SetDrawEachStep(false);
+  const int refresh = gpu_->refreshRate() > 0 ? gpu_->refreshRate() : 60;
+  FrameCap cap(gpu_->vsync() ? 0.0 : double(refresh));
+  if (!gpu_->vsync()) eng::LogInfo("app", "no vsync from the driver; frames are capped at " + std::to_string(refresh) + " per second");
+  double sampleStart = -1.0;
+  int sampled = 0;
+
+  eng::Input& input = scene_->input();
+  bool cursorHidden = false;
+  double last = Seconds();
+  double lastBusy = last, lastDraw = -1.0;
+  double reportStart = last;
+  int draws = 0, stepsTaken = 0, loops = 0;
+  double stepTime = 0.0, drawTime = 0.0;
+  for (;;) {
+    ++loops;
+    const PumpResult events = PumpEvents(window, input);
+    if (events.quit) break;
+    if (events.toggleFullscreen) gpu_->SetFullscreen(!gpu_->fullscreen());
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
+      // Nothing is shown: draw nothing and let the game wait until the window is back.
+      WaitForEventOr(0.25);
+      last = Seconds();
+      pacer_.Reset();
+      continue;
+    }
+    double now = Seconds();
+    const int steps = AdvanceRealTime(now - last);
+    last = now;
+    stepTime += Seconds() - now;
+    stepsTaken += steps;
+    if (now - reportStart >= 5.0) {
+      eng::LogDebug("frame", std::to_string(draws) + " frames drawn, " + std::to_string(stepsTaken) + " steps in " +
+                                 std::to_string(int(std::lround(now - reportStart))) + " s" +
+                                 (now - lastBusy > kIdleAfter ? " (idle)" : "") + "; " + std::to_string(loops) +
+                                 " loops, steps " + std::to_string(int(stepTime * 1000)) + " ms, drawing " +
+                                 std::to_string(int(drawTime * 1000)) + " ms");
+      loops = 0;
+      stepTime = drawTime = 0.0;
+      reportStart = now;
+      draws = 0;
+      stepsTaken = 0;
+    }
+
+    // The tool is the pointer while the player scrapes, sprays or stirs: no second arrow over the work.
+    const bool overWork = input.GetMouseButton(0) && !ui_->ControlAt(input.mousePosition());
+    if (overWork != cursorHidden) {
+      SDL_ShowCursor(overWork ? SDL_DISABLE : SDL_ENABLE);
+      cursorHidden = overWork;
+    }
+
+    const bool busy = events.any || events.resized || input.GetMouseButton(0) || input.touchCount() > 0 ||
+                      scene_->tweens().Count() > 0 || renderer_->stats().particles > 0;
+    if (busy) lastBusy = now;
+    const bool idle = now - lastBusy > kIdleAfter;
+    const bool due = lastDraw < 0.0 || events.resized || !idle || now - lastDraw >= 1.0 / kIdleDrawRate;
+    if (steps > 0 && due) {
+      if (!idle) {
+        const double wait = cap.WaitBefore(now);
+        if (wait > 0.0) SDL_Delay(Uint32(wait * 1000.0));
+      }
+      const double drawStart = Seconds();
+      renderer_->RenderFrame();
+      now = Seconds();
+      drawTime += now - drawStart;
+      lastDraw = now;
+      ++draws;
+      // A driver that accepts vsync and still returns at once shows up as frames faster than the
+      // display: then the cap takes over.
+      if (cap.period() == 0.0 && !idle) {
+        if (sampleStart < 0.0) sampleStart = now;
+        if (++sampled == kVsyncSample) {
+          const double interval = (now - sampleStart) / double(kVsyncSample - 1);
+          if (interval < 0.9 / double(refresh)) {
+            eng::LogInfo("app", "vsync does not hold frames to the display (" + std::to_string(int(1.0 / interval)) +
+                                    " per second); capping at " + std::to_string(refresh));
+            cap.SetRate(double(refresh));
+          }
+        }
+      }
+    }
+    if (idle) {  // the vsync check times busy frames only
+      sampleStart = -1.0;
+      sampled = 0;
+    }
+    // Wait for the next step (or, idle, the next idle frame); any input wakes the loop at once.
+    const double untilStep = pacer_.step() - pacer_.owed();
+    const double untilIdleDraw = lastDraw + 1.0 / kIdleDrawRate - Seconds();
+    if (idle) WaitForEventOr(std::clamp(untilIdleDraw, untilStep, kIdleStepBatch));
+    else if (steps == 0) WaitForEventOr(untilStep);
+  }
+  if (cursorHidden) SDL_ShowCursor(SDL_ENABLE);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frame_pacer.h"
 #include "app/options.h"
 
 namespace eng {
@@ -62,11 +63,18 @@ class GameApp {
   void KeepLastMoments();
   // Runs one frame of the fixed frame time.
   void Step();
-  // Runs the window until it is closed: real frame times, clamped to 0.1 s.
+  // Takes as many fixed steps as `seconds` of real time call for (what the window does each frame);
+  // returns how many. Time below a step waits for the next call; more than 0.25 s is dropped.
+  int AdvanceRealTime(double seconds);
+  // Runs the window until it is closed: fixed steps as the real time calls for them, one draw per
+  // displayed frame (vsync, or a cap at the display's rate), nothing drawn while minimised, a few
+  // frames a second while the screen is idle. Closing the window returns at once; the store is saved
+  // when the game is destroyed.
   int RunWindow();
 
  private:
   Options options_;
+  FramePacer pacer_;
   std::string error_;
   std::string dataDir_;
   bool noWindow_ = false;

@@ -63,6 +63,11 @@ void CharacterStage::SelectCharacter() {
   GameManager* gm = GameManager::instance;
   gm->SetController(queuedControllers[size_t(currentQueuePosition)]);
   gm->SelectStage(game::kCleanStage);
+  PrepareCurrentModel();
+}
+
+void CharacterStage::PrepareCurrentModel() {
+  GameManager* gm = GameManager::instance;
   eng::Transform* shell = gm->GetCurrentControllerTransform();
   eng::Transform* base = gm->GetCurrentControllerTransformBase();
   meshRenderer = shell ? shell->gameObject().GetComponent<eng::MeshRenderer>() : nullptr;
@@ -88,11 +93,15 @@ void CharacterStage::AdvanceQueuePosition() {
 }
 
 void CharacterStage::ChangeBubbleIcon() {
-  switch (queuedControllers[size_t(currentQueuePosition)]) {
+  const Controller wanted = queuedControllers[size_t(currentQueuePosition)];
+  switch (wanted) {
     case Controller::XBox: bubbleIcon->sprite = xIcon; break;
     case Controller::Playstation: bubbleIcon->sprite = pIcon; break;
     case Controller::NintendoSwitch: bubbleIcon->sprite = sIcon; break;
   }
+  // The counter shows the model the customer asks for, fresh and dirty, not the last customer's.
+  GameManager::instance->SetController(wanted);
+  PrepareCurrentModel();
 }
 
 void CharacterStage::ResetController() {
@@ -137,7 +146,9 @@ void CharacterStage::ResetController() {
     meshRenderer->material(k + 1).SetColor(glm::vec4(1.0f, 1.0f, 1.0f, 0.0f));
     xboxMats[k] = meshRenderer->sharedMaterialPtr(k + 1);
   }
-  StartRoutine(ActivationRoutine(meshRenderer, currentControllPaintable, std::move(startTexture)));
+  // A model prepared again (shown on the counter, then accepted) gets one fresh surface, not two racing.
+  if (activation_) StopRoutine(activation_);
+  activation_ = StartRoutine(ActivationRoutine(meshRenderer, currentControllPaintable, std::move(startTexture)));
 }
 
 eng::Routine CharacterStage::ActivationRoutine(eng::MeshRenderer* shell, eng::PaintableTexture* paintable,

@@ -71,7 +71,10 @@ class CharacterStage : public eng::Component, public game::IGameStage {
  private:
   void AdvanceQueuePosition();
   void ChangeBubbleIcon();
+  // Takes the current model's shell and base and resets them to their start look and place.
+  void PrepareCurrentModel();
   void ResetController();
+  eng::RoutineHandle activation_{};
   eng::Routine ActivationRoutine(eng::MeshRenderer* shell, eng::PaintableTexture* paintable,
                                  std::shared_ptr<eng::Texture> startTexture);
 };

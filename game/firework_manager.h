@@ -10,6 +10,7 @@
 
 namespace eng {
 class ParticleSystem;
+class Scene;
 class Transform;
 }  // namespace eng
 
@@ -25,6 +26,12 @@ class FireworkManager : public eng::Component {
   void PlayAtPosition(const eng::Transform& target);
   // Moves the manager to `position`, then starts a burst pass.
   void PlayAtPosition(const glm::vec3& position);
+
+  // `point` moved `distance` towards the main camera (unchanged without one): where bursts for an object
+  // play so that they are seen in front of it rather than inside it.
+  static glm::vec3 TowardCamera(const eng::Scene& scene, const glm::vec3& point, float distance);
+  // The point `distance` ahead of the main camera along its view (the origin without a camera).
+  static glm::vec3 AheadOfCamera(const eng::Scene& scene, float distance);
 
  protected:
   void OnCreate() override { instance = this; }

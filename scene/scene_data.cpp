@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "scene/json_fields.h"
 
 namespace scene {
 namespace {
@@ -106,6 +107,20 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     const std::string s = j["startController"];
     if (!game::ParseController(s, d.startController))
       eng::LogError("scene", origin + ": unknown startController '" + s + "'");
+  }
+  if (j.contains("fireworks") && j["fireworks"].is_object()) {
+    const JsonFields f(j["fireworks"], "fireworks", origin);
+    FireworksData& fw = d.fireworks;
+    if (j["fireworks"].contains("sparks")) {
+      const auto& n = j["fireworks"]["sparks"];
+      if (n.is_number_integer() && n.get<int>() >= 1 && n.get<int>() <= 1000) fw.sparks = n.get<int>();
+      else f.Bad("sparks", "a whole number 1..1000");
+    }
+    f.Vec<2>("speed", fw.speed);
+    f.Vec<2>("lifetime", fw.lifetime);
+    f.Vec<2>("size", fw.size);
+    f.Float("towardCamera", fw.towardCamera, 0.0f, 10.0f);
+    f.Float("deliveryDistance", fw.deliveryDistance, 0.0f, 20.0f);
   }
   if (j.contains("fireworks") && j["fireworks"].is_object() && j["fireworks"].contains("colors") &&
       j["fireworks"]["colors"].is_array()) {

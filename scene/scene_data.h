@@ -43,6 +43,16 @@ struct Viewpoints {
   Placement delivery2{{-3.2f, 1.5f, 1.4f}, {10, 270, 0}};  // the couch close-up
 };
 
+// One firework burst: a single shot of sparks that spread, slow, fall a little and fade.
+struct FireworksData {
+  int sparks = 70;                 // per burst
+  glm::vec2 speed{1.4f, 2.6f};     // units per second at the start
+  glm::vec2 lifetime{0.8f, 1.4f};  // seconds
+  glm::vec2 size{0.05f, 0.09f};    // spark size, units
+  float towardCamera = 0.9f;       // cleaning: the bursts play this far in front of the shell
+  float deliveryDistance = 2.2f;   // delivery: this far in front of the first delivery camera
+};
+
 struct SceneData {
   glm::vec3 lightEuler{158, 90, 90};
   float lightIntensity = 1.0f;
@@ -60,6 +70,7 @@ struct SceneData {
   Viewpoints viewpoints;
   game::Controller startController = game::Controller::XBox;
   std::vector<glm::vec4> fireworkColors{{1, 0.4f, 0.3f, 1}, {1, 0.85f, 0.25f, 1}, {0.35f, 0.75f, 1, 1}};
+  FireworksData fireworks;  // the bursts' look and where they play in view
   game::Platform platform = game::Platform::Googleplay;
   DipData dip;  // the colour and pattern dips
   ButtonsData buttons;

@@ -251,8 +251,31 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   auto& fm = fireworks.AddComponent<game::FireworkManager>();
   for (size_t i = 0; i < data.fireworkColors.size(); ++i) {
     GameObject& burst = s.CreateObject("Burst " + std::to_string(i + 1), &fireworks);
+    // Side by side across the view (the cameras look along x) and stepping up, so the bursts do not
+    // pile on one spot.
+    static const glm::vec3 kSpots[] = {{0, 0.05f, -0.45f}, {0, 0.3f, 0.45f}, {0, 0.5f, 0}};
+    burst.transform().SetLocalPosition(kSpots[i % 3]);
     auto& ps = burst.AddComponent<eng::ParticleSystem>();
     ps.startColor = data.fireworkColors[i];
+    // One shot of sparks in every direction, then nothing until the next Play.
+    const FireworksData& fw = data.fireworks;
+    ps.settings = eng::ParticleSettings{.duration = 0.1f,
+                                        .looping = false,
+                                        .emissionRate = 0.0f,
+                                        .bursts = {{.time = 0.0f, .count = fw.sparks}},
+                                        .lifetimeMin = fw.lifetime.x,
+                                        .lifetimeMax = fw.lifetime.y,
+                                        .speedMin = fw.speed.x,
+                                        .speedMax = fw.speed.y,
+                                        .spreadAngle = 180.0f,
+                                        .gravityModifier = 0.12f,
+                                        .drag = 1.6f,
+                                        .sizeMin = fw.size.x,
+                                        .sizeMax = fw.size.y,
+                                        .sizeEnd = 0.5f,
+                                        .alphaEnd = 0.0f,
+                                        .maxParticles = fw.sparks,
+                                        .seed = 0xF1BE + i};
     fm.particles.push_back(&ps);
   }
 

@@ -76,12 +76,31 @@ void AudioSystem::Stop(int channel) {
 
 bool AudioSystem::Playing(int channel) const { return open_ && channel >= 0 && Mix_Playing(channel) != 0; }
 
+void AudioSystem::NoteStarted(SoundStart start) {
+  recent_.push_back(std::move(start));
+  while (recent_.size() > kRecentSounds) recent_.pop_front();
+}
+
+std::string AudioClip::shortName() const {
+  const size_t slash = name_.find_last_of("/\\");
+  std::string base = slash == std::string::npos ? name_ : name_.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  return base;
+}
+
 void AudioSource::Play() {
   ++playCount_;
   stopped_ = false;
   startedAt_ = scene().time().time;
   if (!clip) return;
-  if (AudioSystem* sys = scene().GetService<AudioSystem>()) channel_ = sys->Play(*clip, channel_, loop, volume);
+  const std::string name = clip->shortName();
+  LogDebug("audio", "sound '" + name + "' started by '" + gameObject().Path() + "'");
+  if (AudioSystem* sys = scene().GetService<AudioSystem>()) {
+    channel_ = sys->Play(*clip, channel_, loop, volume);
+    sys->NoteStarted({.name = name, .time = scene().time().time, .frame = int64_t(scene().time().frameCount),
+                      .source = gameObject().Path()});
+  }
 }
 
 void AudioSource::Stop() {

@@ -2,6 +2,8 @@
 // Sound: clips loaded from WAV files and sources that play them. An AudioSystem registered as a scene
 // service mixes through SDL_mixer when a device opens, and is silent otherwise (headless runs, tests,
 // machines without sound) — sources behave the same either way, so game logic never depends on it.
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -15,6 +17,8 @@ namespace eng {
 class AudioClip {
  public:
   ~AudioClip();
+  // The file name without folder and extension ("done" for .../done.wav).
+  std::string shortName() const;
   AudioClip(const AudioClip&) = delete;
   AudioClip& operator=(const AudioClip&) = delete;
   const std::string& name() const { return name_; }
@@ -29,8 +33,19 @@ class AudioClip {
   float length_;
 };
 
+// One sound started: the clip's short name (its file name without folder and extension), when, and
+// by which source object.
+struct SoundStart {
+  std::string name;
+  double time = 0.0;
+  int64_t frame = 0;
+  std::string source;
+};
+
 class AudioSystem {
  public:
+  static constexpr size_t kRecentSounds = 16;
+
   // Opens the audio device; with `silent` (or when no device opens) every sound is silent.
   explicit AudioSystem(bool silent);
   ~AudioSystem();
@@ -42,11 +57,16 @@ class AudioSystem {
 
   // Used by AudioSource.
   int Play(const AudioClip& clip, int channel, bool loop, float volume);
+  // Remembers a sound started (silent or not), keeping the last kRecentSounds.
+  void NoteStarted(SoundStart start);
+  // The last sounds started, oldest first: what tools and tests read to hear the game.
+  const std::deque<SoundStart>& recent() const { return recent_; }
   void Stop(int channel);
   bool Playing(int channel) const;
 
  private:
   bool open_ = false;
+  std::deque<SoundStart> recent_;
 };
 
 // Plays one clip at a time: Play() starts it from the beginning, cutting off the same source's

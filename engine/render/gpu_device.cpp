@@ -115,8 +115,12 @@ GpuDeviceResult GpuDevice::Create(const GpuDeviceDesc& desc) {
     device.reset();
     return Fail("the GL context is not OpenGL ES 3 (got '" + got + "')");
   }
-  if (desc.mode == GpuMode::Window) SDL_GL_SetSwapInterval(desc.vsync ? 1 : 0);
-  LogInfo(kTag, std::string(desc.mode == GpuMode::Window ? "window" : "offscreen") + " context: " + device->Describe());
+  if (desc.mode == GpuMode::Window) {
+    device->vsync_ = desc.vsync && SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
+    if (!desc.vsync) SDL_GL_SetSwapInterval(0);
+  }
+  LogInfo(kTag, std::string(desc.mode == GpuMode::Window ? "window" : "offscreen") + " context: " + device->Describe() +
+                    (desc.mode == GpuMode::Window ? (device->vsync_ ? ", vsync on" : ", vsync refused") : ""));
 
   GpuDeviceResult r;
   r.device = std::move(device);
@@ -153,6 +157,26 @@ Image GpuDevice::ReadPixels() const {
 }
 
 void GpuDevice::Present() { SDL_GL_SwapWindow(window_); }
+
+int GpuDevice::refreshRate() const {
+  SDL_DisplayMode mode;
+  const int display = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0;
+}
+
+bool GpuDevice::SetFullscreen(bool on) {
+  if (mode_ != GpuMode::Window || !window_) return false;
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    LogWarn(kTag, std::string("cannot switch fullscreen ") + (on ? "on" : "off") + ": " + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+bool GpuDevice::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
 
 void GpuDevice::MakeCurrent() const { SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)); }
 

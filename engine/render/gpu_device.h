@@ -53,6 +53,14 @@ class GpuDevice {
   Image ReadPixels() const;
   // Shows the frame (swaps buffers).
   void Present();
+  // True when the driver accepted waiting for the display's refresh at each Present (windowed only).
+  // Some drivers accept it and still return at once; the caller may time Present to be sure.
+  bool vsync() const { return vsync_; }
+  // The display's refresh rate in hertz, or 0 when the system does not say.
+  int refreshRate() const;
+  // Switches the window between desktop fullscreen and a window; false (logged) when it cannot.
+  bool SetFullscreen(bool on);
+  bool fullscreen() const;
   // Makes this device's context current (the renderer does so before drawing, so several devices
   // can live in one process).
   void MakeCurrent() const;
@@ -64,6 +72,7 @@ class GpuDevice {
  private:
   GpuDevice() = default;
   GpuMode mode_ = GpuMode::Window;
+  bool vsync_ = false;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   std::shared_ptr<GpuLifetime> lifetime_ = std::make_shared<GpuLifetime>();

@@ -152,7 +152,7 @@ Renderer::Renderer(Scene& scene, const RendererDesc& desc) : scene_(scene), desc
   scene_.SetService<Renderer>(this);
   std::weak_ptr<bool> alive = alive_;
   scene_.AddPhaseHook(FramePhase::Render, [this, alive] {
-    if (!alive.expired()) RenderFrame();
+    if (!alive.expired() && drawEachStep_) RenderFrame();
   });
 }
 

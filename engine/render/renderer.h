@@ -65,6 +65,9 @@ class Renderer {
 
   // Draws the frame and shows it (what the Render hook runs). Null backend: nothing.
   void RenderFrame();
+  // Whether the Render phase draws and shows each frame (default on). A window that takes several
+  // game steps per displayed frame turns it off and calls RenderFrame once per display refresh.
+  void SetDrawEachStep(bool on) { drawEachStep_ = on; }
   // Draws the current state and reads it back, without showing it. Null backend: an empty image and a
   // log line saying a renderer is needed.
   Image Screenshot();
@@ -78,6 +81,7 @@ class Renderer {
 
  private:
   struct Gpu;
+  bool drawEachStep_ = true;
   void Draw();
 
   Scene& scene_;

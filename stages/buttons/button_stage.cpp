@@ -5,6 +5,7 @@
 
 #include "content/user_manager.h"
 #include "customers/character_queue.h"
+#include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -32,7 +33,6 @@ constexpr float kSeatTime = 1.0f;
 constexpr float kPresentTime = 0.75f;
 constexpr double kCouchWait = 1.0;
 constexpr double kCelebrationWait = 5.0;
-const glm::vec3 kFireworkOffset{1.0f, 0.0f, 0.0f};
 constexpr float kCoinSpreadTime = 0.6f;
 constexpr double kCoinSpreadWait = 0.2;
 constexpr float kCoinFlyTime = 0.5f;
@@ -112,6 +112,11 @@ void ButtonStage::SelectButton(int i) {
   }
   currentButtonMat->SetColor("_Color", icons[size_t(i)]->color);
   if (std::shared_ptr<eng::Texture> tex = IconTexture(i)) currentButtonMat->SetTexture("_Icon", std::move(tex));
+  MarkChosen(i);
+}
+
+void ButtonStage::MarkChosen(int i) {
+  for (ButtonButton* e : entries_) e->SetChosen(e->id == i);
 }
 
 void ButtonStage::Begin() {
@@ -120,6 +125,7 @@ void ButtonStage::Begin() {
   controller = gm->GetCurrentControllerTransform();
   baseController = gm->GetCurrentControllerTransformBase();
   currentButtonMat = nullptr;
+  MarkChosen(-1);  // a new controller comes with its start buttons: no set chosen yet
   if (!controller || !baseController) {
     eng::LogError("buttons", std::string("no shell or base for the model ") + game::ControllerName(gm->controller) +
                                  "; the picker is shown without seating");
@@ -191,7 +197,10 @@ eng::Routine ButtonStage::Delivery() {
   if (queue) queue->FixCam();
   GameManager::ChangeState(game::GameState::Neutral);
   if (game::AudioManager::instance) game::AudioManager::instance->PlayDoneSound();
-  if (game::FireworkManager::instance) game::FireworkManager::instance->PlayAtPosition(controller->position() + kFireworkOffset);
+  // Where the camera now looks: the handed-back controller itself is behind this first delivery view.
+  if (game::FireworkManager::instance) {
+    game::FireworkManager::instance->PlayAtPosition(game::FireworkManager::AheadOfCamera(scene(), fireworksAhead));
+  }
   co_await eng::WaitSeconds{kCelebrationWait};
 
   StartCoins();
@@ -203,6 +212,10 @@ eng::Routine ButtonStage::Delivery() {
   gm->SelectStage(game::kCharacterStage);
   // Unparented after the switch, as the shell was before it: both end at the top level.
   base->SetParent(shell->parent(), true);
+  // The customers hold their copies on the couch now; the one handed back leaves the picture instead of
+  // hanging in the air over the counter. The counter shows the next customer's model when it is asked for.
+  shell->gameObject().SetActive(false);
+  base->gameObject().SetActive(false);
 }
 
 void ButtonStage::StartCoins() { StartRoutine(CoinRoutine()); }
@@ -231,8 +244,9 @@ eng::Routine ButtonStage::CoinRoutine() {
         .tweens()
         .Move(this, coin->transform(), coinTarget->transform().position(), kCoinFlyTime)
         .SetEase(eng::Ease::InExpo)
-        .OnComplete([coin] {
+        .OnComplete([this, coin] {
           coin->gameObject().SetActive(false);
+          if (coinSound) coinSound->Play();
           if (UserManager::instance) UserManager::instance->AddCoins(kCoinsPerPicture);
           else eng::LogError("buttons", "no player record to pay a coin into");
         });

@@ -16,6 +16,7 @@
 #include "game/game_types.h"
 
 namespace eng {
+class AudioSource;
 class Material;
 class RectTransform;
 class Texture;
@@ -50,6 +51,8 @@ class ButtonStage : public eng::Component, public game::IGameStage {
   // World angles the controller turns to for the presentation, by model.
   std::array<glm::vec3, 3> presentEulers{glm::vec3{0, 0, 90}, glm::vec3{90, -90, 0}, glm::vec3{90, -90, 0}};
   float coinSpread = 300.0f;  // radius of the coins' scatter, canvas units
+  float fireworksAhead = 2.2f;  // the delivery bursts play this far ahead of the first delivery camera
+  eng::AudioSource* coinSound = nullptr;  // played as each coin picture lands (optional)
 
   // --- content ---
   // The button sets in catalogue order; the catalogue appends every loaded set before the first frame.
@@ -86,6 +89,8 @@ class ButtonStage : public eng::Component, public game::IGameStage {
   void OnUpdate() override;
 
  private:
+  // Marks entry i as chosen and every other one not (-1: none).
+  void MarkChosen(int i);
   eng::Routine Delivery();
   eng::Routine CoinRoutine();
   void Seat();

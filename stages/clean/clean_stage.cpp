@@ -73,7 +73,9 @@ void CleanStage::CommitEnd() {
 
 eng::Routine CleanStage::Completion() {
   if (game::FireworkManager::instance && xController) {
-    game::FireworkManager::instance->PlayAtPosition(xController->transform());
+    // In front of the shell, towards the camera: at its centre the shell would hide them.
+    game::FireworkManager::instance->PlayAtPosition(
+        game::FireworkManager::TowardCamera(scene(), xController->transform().position(), fireworksTowardCamera));
   }
   if (cleaner) cleaner->SetActive(false);
   if (canvas) canvas->SetActive(false);

@@ -23,6 +23,7 @@ class CleanStage : public eng::Component, public game::IGameStage {
   eng::GameObject* canvas = nullptr;           // the stage's interface with the progress bar
   eng::GameObject* selectionCanvas = nullptr;  // the decoration selector, shown 1 s after completion
   eng::ChangeCounterText* changeText = nullptr;  // its first counter slot follows the current shell
+  float fireworksTowardCamera = 0.9f;  // the completion bursts play this far in front of the shell
 
   // --- working state ---
   eng::GameObject* xController = nullptr;  // the current model's shell, from the game manager at Begin

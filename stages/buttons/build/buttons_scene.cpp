@@ -7,6 +7,7 @@
 #include <string>
 
 #include "customers/character_queue.h"
+#include "engine/audio/audio.h"
 #include "engine/core/image.h"
 #include "engine/core/log.h"
 #include "engine/render/texture.h"
@@ -52,19 +53,26 @@ eng::Image DrawCoin(int size) {
   return img;
 }
 
-// The picker entry every button-set entry is copied from: a tile tinted with the set's colour and the
-// set's icon sheet inset on a white card.
+// The picker entry every button-set entry is copied from: a frame (dark when the set is the chosen one)
+// around a tile in the set's button colour, with the set's icon sheet on it as the base shows it. Each
+// part has its own size, so the rounded corners are drawn for that size and stay crisp.
 GameObject& SetTemplate(eng::Scene& s, GameObject& grid) {
+  constexpr float kFrame = 6.0f, kIconInset = 10.0f;
   GameObject& entry = ui::Panel(s, "Button Set", &grid, At({0, 0}, {0, 0}, {kCell, kCell}), glm::vec4(1.0f));
-  GameObject& card = ui::Panel(s, "Card", &entry, ui::Fill(8), glm::vec4(1.0f));
+  const float tileSize = kCell - 2 * kFrame;
+  GameObject& card = ui::Panel(s, "Card", &entry, At({0.5f, 0.5f}, {0, 0}, {tileSize, tileSize}), glm::vec4(1.0f));
   card.GetComponent<eng::UiImage>()->raycastTarget = false;
   GameObject& icon = s.CreateObject("Icon", &card);
-  icon.AddComponent<eng::RectTransform>(ui::Fill(4));
+  const float iconSize = tileSize - 2 * kIconInset;
+  icon.AddComponent<eng::RectTransform>(At({0.5f, 0.5f}, {0, 0}, {iconSize, iconSize}));
   auto& iconImage = icon.AddComponent<eng::UiImage>();
   iconImage.raycastTarget = false;
   auto& button = entry.AddComponent<buttons::ButtonButton>();
-  button.bg = entry.GetComponent<eng::UiImage>();
+  button.frame = entry.GetComponent<eng::UiImage>();
+  button.bg = card.GetComponent<eng::UiImage>();
   button.icon = &iconImage;
+  button.frameColor = {1.0f, 1.0f, 1.0f, 1.0f};
+  button.chosenColor = ui::kInk;
   // The listener takes the clicked object, so each copy reaches its own ButtonButton.
   entry.AddComponent<eng::Button>().onClick.AddListener([](GameObject& self) {
     if (auto* b = self.GetComponent<buttons::ButtonButton>()) b->Clicked();
@@ -102,6 +110,12 @@ eng::GameObject& BuildButtonStage(SceneContext& ctx) {
   auto& stage = st.AddComponent<buttons::ButtonStage>();
   for (int i = 0; i < 3; ++i) stage.seatOffsets[size_t(i)] = ctx.data.buttons.seatOffsets[i];
   stage.coinSpread = ctx.data.buttons.coinSpread;
+  stage.fireworksAhead = ctx.data.fireworks.deliveryDistance;
+  GameObject& coinSoundObj = s.CreateObject("Coin Sound", &st);
+  stage.coinSound = &coinSoundObj.AddComponent<eng::AudioSource>();
+  if (ctx.services.audio) {
+    stage.coinSound->clip = ctx.services.audio->Load(ctx.services.assetRoot + "/assets/sounds/coin.wav");
+  }
   GameObject* customersRoot = s.Find("Customers");
   stage.queue = customersRoot ? customersRoot->GetComponent<customers::CharacterQueue>() : nullptr;
   ENG_ASSERT(stage.queue != nullptr, "the customers are built before the button stage");

@@ -155,6 +155,7 @@ eng::GameObject& BuildCleanStage(SceneContext& ctx) {
   stage.canvas = &screen;
   stage.selectionCanvas = &ctx.selector;
   stage.changeText = &text;
+  stage.fireworksTowardCamera = ctx.data.fireworks.towardCamera;
   return st;
 }
 

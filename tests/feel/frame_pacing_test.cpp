@@ -1,0 +1,95 @@
+// The window's pacing: real frame times become the same fixed steps a driven run takes.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/frame_pacer.h"
+#include "engine/core/transform.h"
+#include "support/headless_game.h"
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+
+// Real frame times of one second of play with a stall in it, as a window would see them.
+std::vector<double> SecondWithSlowFrame() {
+  std::vector<double> frames(30, kStep);  // half a second at the display's rate
+  frames.push_back(0.2);                  // a slow frame: twelve steps owed at once
+  for (int i = 0; i < 9; ++i) frames.push_back(1.0 / 30.0);  // then half rate for the rest
+  return frames;
+}
+
+TEST(FramePacer, TurnsRealTimeIntoWholeStepsAndKeepsTheRemainder) {
+  struct Case {
+    std::vector<double> frames;
+    int steps;
+  };
+  const std::vector<Case> cases = {
+      {{kStep}, 1},
+      {{kStep * 0.5, kStep * 0.5}, 1},    // two half frames make one step
+      {{kStep * 0.4}, 0},                 // not yet due
+      {{kStep * 3.0}, 3},                 // a late frame takes several steps, none skipped
+      {{0.25}, 15},                       // up to the catch-up limit
+      {{-1.0, kStep}, 1},                 // a clock running backwards owes nothing
+      {SecondWithSlowFrame(), 60},
+  };
+  for (const Case& c : cases) {
+    app::FramePacer pacer({.step = kStep});
+    int steps = 0;
+    for (double f : c.frames) steps += pacer.Advance(f);
+    EXPECT_EQ(steps, c.steps) << "frames: " << c.frames.size();
+    EXPECT_DOUBLE_EQ(pacer.dropped(), 0.0);
+  }
+}
+
+TEST(FramePacer, DropsOnlyWhatIsBeyondTheCatchUpLimit) {
+  app::FramePacer pacer({.step = kStep, .maxCatchUp = 0.25});
+  EXPECT_EQ(pacer.Advance(2.0), 15);  // a two-second stall: the game slows instead of jumping 2 s
+  EXPECT_NEAR(pacer.dropped(), 1.75, 1e-9);
+  pacer.Reset();
+  EXPECT_EQ(pacer.Advance(kStep), 1);
+}
+
+TEST(FrameCap, HoldsFramesToTheRateAndStartsAfreshWhenLate) {
+  app::FrameCap cap(50.0);  // 20 ms frames
+  EXPECT_DOUBLE_EQ(cap.WaitBefore(0.0), 0.0);
+  EXPECT_NEAR(cap.WaitBefore(0.005), 0.015, 1e-9);  // a quick frame waits for its slot
+  EXPECT_NEAR(cap.WaitBefore(0.030), 0.010, 1e-9);
+  EXPECT_DOUBLE_EQ(cap.WaitBefore(1.0), 0.0);        // far behind: no burst of unwaited frames
+  EXPECT_NEAR(cap.WaitBefore(1.001), 0.019, 1e-9);
+  app::FrameCap none(0.0);
+  EXPECT_DOUBLE_EQ(none.WaitBefore(0.5), 0.0);
+}
+
+// The whole game in window pacing, with a slow frame, against the driver's one step per frame.
+class WindowPacingTest : public HeadlessGameTest {};
+
+TEST_F(WindowPacingTest, ARunWithASlowFrameTakesTheDriversSteps) {
+  // A second game beside the fixture's: this one is paced as the window paces it.
+  const std::string dir = dir_ + "_window";
+  app::Options o;
+  o.display = app::DisplayMode::Headless;
+  o.dataDir = dir;
+  app::GameApp window(o);
+
+  int steps = 0;
+  for (int second = 0; second < 3; ++second) {
+    for (double f : SecondWithSlowFrame()) steps += window.AdvanceRealTime(f);
+  }
+  Seconds(3.0);
+  EXPECT_EQ(steps, 180);
+  EXPECT_EQ(window.scene().time().frameCount, scene().time().frameCount);
+  EXPECT_NEAR(window.scene().time().time, scene().time().time, 1e-9);
+  // The same steps give the same game: the camera's flight and the customers stand where the driver's do.
+  for (const char* path : {"Main Camera", "Customers/Customer 1", "Customers/Customer 2"}) {
+    eng::GameObject* mine = window.scene().Find(path);
+    ASSERT_NE(mine, nullptr) << path;
+    const glm::vec3 a = mine->transform().position(), b = Obj(path).transform().position();
+    EXPECT_NEAR(a.x, b.x, 1e-5) << path;
+    EXPECT_NEAR(a.y, b.y, 1e-5) << path;
+    EXPECT_NEAR(a.z, b.z, 1e-5) << path;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
