@@ -10,6 +10,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 
@@ -117,6 +118,7 @@ eng::GameObject& ColourRow(eng::Scene& s, const std::string& name, eng::GameObje
   const float cell = 78.0f, gap = 14.0f;
   const float width = float(colors.size()) * cell + float(colors.size() - 1) * gap + 40.0f;
   eng::GameObject& row = Panel(s, name, &screen, At({0.5f, 0}, {0, 24}, {std::max(width, 360.0f), 150}, {0.5f, 0}));
+  row.AddComponent<eng::ScreenFit>();  // a long palette shrinks to fit a narrow screen
   eng::RectDesc hintRect = At({0.5f, 1}, {0, -24}, {std::max(width, 360.0f) - 20.0f, 36});
   Label(s, "Hint", &row, hint, 26, kInk, &hintRect);
   for (size_t i = 0; i < colors.size(); ++i) {

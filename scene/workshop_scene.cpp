@@ -13,6 +13,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "gallery/build/gallery_scene.h"
@@ -175,6 +176,7 @@ void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
   GameObject& selector = ui::Canvas(s, "Stage Selector", &root, 20);
   auto& pick = selector.AddComponent<game::StageSelector>();
   GameObject& card = ui::Panel(s, "Card", &selector, At({0.5f, 0.5f}, {0, 0}, {760, 330}));
+  card.AddComponent<eng::ScreenFit>();
   eng::RectDesc titleRect = At({0.5f, 1}, {0, -52}, {700, 60});
   ui::Label(s, "Title", &card, "How shall we decorate it?", 40, ui::kInk, &titleRect);
   struct Choice {
@@ -195,6 +197,7 @@ void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
 
   GameObject& rate = ui::Canvas(s, "Rate Panel", &root, 30);
   GameObject& rateCard = ui::Panel(s, "Card", &rate, At({0.5f, 0.5f}, {0, 0}, {620, 300}));
+  rateCard.AddComponent<eng::ScreenFit>();
   eng::RectDesc rateTitle = At({0.5f, 1}, {0, -70}, {560, 90});
   ui::Label(s, "Title", &rateCard, "Enjoying the workshop?", 40, ui::kInk, &rateTitle);
   ui::ButtonWithLabel(s, "Close", &rateCard, At({0.5f, 0}, {0, 70}, {220, 80}), "Later", ui::kInfo,

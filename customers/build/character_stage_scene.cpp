@@ -13,6 +13,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/ui_image.h"
 #include "game/game_manager.h"
 #include "stages/clean/build/dirt_texture.h"
@@ -134,6 +135,12 @@ eng::GameObject& BuildCharacterStage(SceneContext& ctx) {
   eng::GameObject& screen = ui::Canvas(s, "0 Character Screen", &ctx.uiRoot, 0);
   ui::Banner(s, screen, "A new customer!");
   eng::GameObject& bubble = ui::Panel(s, "Bubble", &screen, ui::At({0.5f, 0.5f}, {235, 105}, {210, 170}), glm::vec4(1.0f));
+  // Beside the customer's head; an upright screen has less room beside it, so the bubble sits higher.
+  auto& bubbleFit = bubble.AddComponent<eng::ScreenFit>();
+  eng::RectTransform* bubbleRect = bubble.GetComponent<eng::RectTransform>();
+  bubbleFit.onShape = [bubbleRect](bool portrait) {
+    bubbleRect->SetAnchoredPosition(portrait ? glm::vec2(150, 170) : glm::vec2(235, 105));
+  };
   bubble.GetComponent<eng::UiImage>()->raycastTarget = false;
   for (int i = 0; i < 3; ++i) {  // the bubble's tail, dots shrinking towards the customer's head
     const float d = 34.0f - 9.0f * float(i);

@@ -309,9 +309,15 @@ GameObject* UiSystem::ControlAt(glm::vec2 screenPoint) {
 }
 
 std::optional<glm::vec2> UiSystem::ClickPoint(GameObject& object) {
+  std::optional<UiRect> r = ScreenRect(object);
+  if (!r) return std::nullopt;
+  return r->center();
+}
+
+std::optional<UiRect> UiSystem::ScreenRect(GameObject& object) {
   Walk();
   for (const Node& n : nodes_) {
-    if (n.object == &object) return n.screen.center();
+    if (n.object == &object) return n.screen;
   }
   return std::nullopt;
 }

@@ -75,6 +75,9 @@ class UiSystem {
   // Where to press `object` (a control or any element): the centre of its screen rectangle, laid out
   // now. Empty when it is not shown on an active canvas.
   std::optional<glm::vec2> ClickPoint(GameObject& object);
+  // The screen rectangle (pixels, origin bottom left) of `object`, laid out now; empty when it is not
+  // shown on an active canvas.
+  std::optional<UiRect> ScreenRect(GameObject& object);
 
   // Whether the pointer was over an interface graphic in the last Interface phase.
   bool pointerOverUi() const { return pointerOverUi_; }

@@ -14,6 +14,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/grid_layout.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_fit.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
@@ -26,7 +28,9 @@ namespace {
 using eng::GameObject;
 using ui::At;
 
-constexpr int kColumns = 6;
+constexpr int kLandscapeColumns = 3;
+constexpr int kPortraitColumns = 6;
+constexpr int kMaxSets = 12;  // the picker is sized for this many sets
 constexpr float kCell = 92.0f;
 constexpr float kGap = 10.0f;
 constexpr float kCoinSize = 56.0f;
@@ -123,22 +127,54 @@ eng::GameObject& BuildButtonStage(SceneContext& ctx) {
   GameObject& screen = ui::Canvas(s, "6 Buttons Screen", &ctx.uiRoot, 0);
   ui::Banner(s, screen, "Pick the buttons");
 
-  const float gridW = kColumns * kCell + (kColumns - 1) * kGap, gridH = 2 * kCell + kGap;
-  GameObject& picker = ui::Panel(s, "Buttons", &screen, At({0.5f, 0}, {-60, 20}, {gridW + 28, gridH + 70}, {0.5f, 0}));
-  eng::RectDesc hintRect = At({0.5f, 1}, {0, -24}, {gridW, 36});
-  ui::Label(s, "Hint", &picker, "Pick a button set", 26, ui::kInk, &hintRect);
+  // Landscape: a column of tiles at the left, beside the controller; portrait: rows at the bottom, under
+  // it, with the finish choice above them. Either way the controller's buttons stay in view.
+  GameObject& picker = ui::Panel(s, "Buttons", &screen, At({0, 0.5f}, {20, 0}, {100, 100}, {0, 0.5f}));
+  eng::RectDesc hintRect = At({0.5f, 1}, {0, -24}, {100, 36});
+  eng::Text& hintText = ui::Label(s, "Hint", &picker, "Pick a button set", 26, ui::kInk, &hintRect);
   GameObject& grid = s.CreateObject("Grid", &picker);
-  grid.AddComponent<eng::RectTransform>(At({0.5f, 0}, {0, 14}, {gridW, gridH}, {0.5f, 0}));
+  auto* gridRect = &grid.AddComponent<eng::RectTransform>(At({0.5f, 0}, {0, 14}, {100, 100}, {0.5f, 0}));
   auto& layout = grid.AddComponent<eng::GridLayout>();
   layout.cellSize = {kCell, kCell};
   layout.spacing = {kGap, kGap};
-  layout.columns = kColumns;
   // The template lives beside the grid, so the grid lays out only the real entries.
   stage.buttonTemplate = &SetTemplate(s, picker);
   stage.buttonParent = &grid.transform();
 
-  ui::ButtonWithLabel(s, "Done", &screen, At({1, 0}, {-150, 90}, {240, 96}), "Hand it back", ui::kAccept,
-                      [&stage] { stage.End(); });
+  eng::Button& done = ui::ButtonWithLabel(s, "Done", &screen, At({1, 0}, {-150, 90}, {240, 96}), "Hand it back",
+                                         ui::kAccept, [&stage] { stage.End(); });
+  auto* pickerRect = picker.GetComponent<eng::RectTransform>();
+  auto* hintLabel = hintText.gameObject().GetComponent<eng::RectTransform>();
+  auto* doneRect = done.gameObject().GetComponent<eng::RectTransform>();
+  auto* pickerImage = picker.GetComponent<eng::UiImage>();
+  eng::RectTransform* doneShadow = nullptr;
+  if (GameObject* sh = s.Find("UI/6 Buttons Screen/Done Shadow")) doneShadow = sh->GetComponent<eng::RectTransform>();
+  auto& fit = picker.AddComponent<eng::ScreenFit>();
+  fit.room = {1.0f, 0.86f};  // below the banner
+  fit.onShape = [=, &layout](bool portrait) {
+    const int columns = portrait ? kPortraitColumns : kLandscapeColumns;
+    const int rows = (kMaxSets + columns - 1) / columns;
+    const float gridW = float(columns) * kCell + float(columns - 1) * kGap;
+    const float gridH = float(rows) * kCell + float(rows - 1) * kGap;
+    layout.columns = columns;
+    gridRect->SetSizeDelta({gridW, gridH});
+    hintLabel->SetSizeDelta({gridW, 36});
+    pickerRect->SetSizeDelta({gridW + 28, gridH + 70});
+    pickerImage->sprite.texture = ui::RoundedTexture({gridW + 28, gridH + 70});  // corners drawn for this size
+    if (portrait) {
+      pickerRect->SetAnchors({0.5f, 0}, {0.5f, 0});
+      pickerRect->SetPivot({0.5f, 0});
+      pickerRect->SetAnchoredPosition({0, 20});
+    } else {
+      pickerRect->SetAnchors({0, 0.5f}, {0, 0.5f});
+      pickerRect->SetPivot({0, 0.5f});
+      pickerRect->SetAnchoredPosition({20, -30});
+    }
+    // Portrait: the finish choice stands over the tiles' right end.
+    const glm::vec2 donePos = portrait ? glm::vec2(-150, gridH + 70 + 20 + 80) : glm::vec2(-150, 90);
+    doneRect->SetAnchoredPosition(donePos);
+    if (doneShadow) doneShadow->SetAnchoredPosition(donePos + glm::vec2(0, -6));
+  };
   stage.canvas = &screen;
   screen.SetActive(false);
 

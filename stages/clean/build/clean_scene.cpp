@@ -6,6 +6,7 @@
 #include "engine/paint/hit_sources.h"
 #include "engine/paint/paint_brushes.h"
 #include "engine/render/particle_system.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/game_manager.h"
@@ -33,6 +34,7 @@ GameObject& BuildScreen(SceneContext& ctx, eng::UiImage*& fill, eng::RectTransfo
   hint = &hintPlate;
 
   GameObject& bar = ui::Plate(s, "Progress", &screen, ui::At({0.5f, 0}, {0, 56}, {1024, 44}), ui::kPanel);
+  bar.AddComponent<eng::ScreenFit>();  // narrower screens (portrait phones) get the whole bar, smaller
   GameObject& fillObj =
       ui::Plate(s, "Fill", &bar, ui::At({0, 0.5f}, {12, 0}, {1000, 28}, {0, 0.5f}), ctx.data.clean.barColor);
   fill = fillObj.GetComponent<eng::UiImage>();

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/ui_image.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
