@@ -16,6 +16,7 @@
 #include "app/frame_pacer.h"
 #include "app/recording.h"
 #include "app/replay.h"
+#include "app/x11_errors.h"
 #include "content/catalog_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -249,6 +250,7 @@ int GameApp::RunWindow() {
     return 1;
   }
   SDL_StartTextInput();
+  WatchX11Window(window);
   // The game takes fixed steps; the window draws once per displayed frame, whatever number of steps
   // the real time called for.
   renderer_->SetDrawEachStep(false);
@@ -268,7 +270,7 @@ int GameApp::RunWindow() {
   for (;;) {
     ++loops;
     const PumpResult events = PumpEvents(window, input);
-    if (events.quit) break;
+    if (events.quit || X11WindowLost()) break;
     if (events.toggleFullscreen) gpu_->SetFullscreen(!gpu_->fullscreen());
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {
       // Nothing is shown: draw nothing and let the game wait until the window is back.

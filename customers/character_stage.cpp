@@ -99,9 +99,14 @@ void CharacterStage::ChangeBubbleIcon() {
     case Controller::Playstation: bubbleIcon->sprite = pIcon; break;
     case Controller::NintendoSwitch: bubbleIcon->sprite = sIcon; break;
   }
-  // The counter shows the model the customer asks for, fresh and dirty, not the last customer's.
-  GameManager::instance->SetController(wanted);
-  PrepareCurrentModel();
+  // The counter shows the model the customer asks for, fresh and dirty, not the last customer's: a
+  // different model comes out, and one handed back (hidden since) comes back reset.
+  GameManager* gm = GameManager::instance;
+  const eng::Transform* shown = gm->GetCurrentControllerTransform();
+  if (gm->controller != wanted || !shown || !shown->gameObject().activeSelf()) {
+    gm->SetController(wanted);
+    PrepareCurrentModel();
+  }
 }
 
 void CharacterStage::ResetController() {

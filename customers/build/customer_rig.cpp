@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "customers/face_camera.h"
 #include "engine/core/animator.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
@@ -126,16 +127,21 @@ eng::GameObject& AddCustomer(eng::Scene& s, const std::string& name, eng::GameOb
     rig.restEuler[k] = part.restEuler;
     rig.restPosition[k] = part.restPosition;
   }
-  if (eng::GameObject* hand = rig.parts[P(BodyPart::HandR)]) {
-    s.CreateObject("Hand Anchor", hand).transform().SetLocalPosition(c.handAnchor);
+  // The held controller goes in the left hand, which rests in the lap; the right one waves and gives
+  // the thumbs up.
+  if (eng::GameObject* hand = rig.parts[P(BodyPart::HandL)]) {
+    eng::GameObject& anchor = s.CreateObject("Hand Anchor", hand);
+    anchor.transform().SetLocalPosition(c.handAnchor);
+    // A controller copy held here shows its face, and the player's work, to the couch shot.
+    anchor.AddComponent<customers::FaceCamera>();
   }
   return root;
 }
 
 eng::GameObject* HandAnchor(const eng::GameObject& customer) {
   const CustomerRig* rig = customer.GetComponent<CustomerRig>();
-  if (!rig || !rig->parts[P(BodyPart::HandR)]) return nullptr;
-  return rig->parts[P(BodyPart::HandR)]->FindChild("Hand Anchor");
+  if (!rig || !rig->parts[P(BodyPart::HandL)]) return nullptr;
+  return rig->parts[P(BodyPart::HandL)]->FindChild("Hand Anchor");
 }
 
 }  // namespace scene

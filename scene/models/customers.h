@@ -53,7 +53,7 @@ struct Customer {
   std::string name;
   float height = 0.0f;              // top of the head (hair included) above the floor at rest
   std::vector<CustomerPart> parts;  // indexed by BodyPart; parents come before their children
-  glm::vec3 handAnchor{0.0f};       // in the right hand's joint space: where a held controller goes
+  glm::vec3 handAnchor{0.0f};       // in a hand's joint space: where a held controller goes
   float hipHeight = 0.0f;           // hip joint height at rest (for sitting: seat top = hipHeight - bend)
 };
 

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "engine/audio/audio.h"
 #include "engine/core/game_object.h"
@@ -42,6 +43,8 @@ void RaycastNormal::OnEnable() {
   cubeHandle_ = cube ? cube->gameObject().handle() : eng::ObjectHandle{};
   painterHandle_ = painter ? painter->gameObject().handle() : eng::ObjectHandle{};
   if (cube) cube->gameObject().SetActive(true);
+  // The model starts out leaning as it will on the shell, rather than in whatever pose it was left.
+  if (cube && sphere) cube->SetRotation(LeanOn(sphere->position(), glm::vec3(0, 1, 0)));
   if (sphere) {
     const glm::vec3 p = sphere->localPosition();
     // The start depth is a third of the corners' sum, not their midpoint: the aim begins nearer the
@@ -72,7 +75,9 @@ void RaycastNormal::OnUpdate() {
   const bool held = in.GetMouseButton(0);
   if (painter) painter->SetEnabled(held);
   if (!held) {
-    if (cube) cube->SetPosition(MoveTowards(cube->position(), sphere->position() + glm::vec3(0, 1, 0), moveSpeed * dt));
+    if (cube) {
+      cube->SetPosition(MoveTowards(cube->position(), sphere->position() + glm::vec3(0, hoverHeight, 0), moveSpeed * dt));
+    }
     StopScrapeEffects();
     return;
   }
@@ -103,9 +108,24 @@ void RaycastNormal::OnUpdate() {
   if (!cube) return;
   cube->gameObject().SetActive(true);
   cube->SetPosition(MoveTowards(cube->position(), hit_->point + hit_->normal * offsetValue, moveSpeed * dt));
-  const glm::vec3 v = glm::normalize(hit_->point - cube->position() + glm::vec3(0.0001f, 0.0f, 0.0f));
-  lookRotation_ = glm::quatLookAtLH(v, glm::vec3(0, 1, 0)) * eng::EulerToQuat({0.0f, 0.0f, 90.0f});
+  lookRotation_ = LeanOn(hit_->point, hit_->normal);
   cube->SetRotation(glm::slerp(cube->rotation(), lookRotation_, std::min(1.0f, moveSpeed * dt)));
+}
+
+glm::quat RaycastNormal::LeanOn(const glm::vec3& point, const glm::vec3& normal) const {
+  // The model's edge is its origin and its handle runs back along its local -z. The handle leans back
+  // from the spot towards the viewer, `tilt` degrees off the surface, with the blade's flat side to the
+  // surface: a steady pose on every slope. (Looking straight into the surface with the world's up as
+  // the up hint is degenerate on a surface that faces up, and spins the tool on a curved one.)
+  const glm::vec3 n = glm::length(normal) > 1e-6f ? glm::normalize(normal) : glm::vec3(0, 1, 0);
+  glm::vec3 toward = -sphere->forward();
+  if (const eng::Camera* cam = eng::Camera::Main(scene())) toward = cam->transform().position() - point;
+  glm::vec3 back = toward - n * glm::dot(toward, n);
+  if (glm::length(back) < 1e-4f) back = glm::cross(n, std::abs(n.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1));
+  back = glm::normalize(back);
+  const float t = glm::radians(tilt);
+  const glm::vec3 handle = back * std::cos(t) + n * std::sin(t);
+  return glm::quatLookAtLH(-handle, n);
 }
 
 void RaycastNormal::StopScrapeEffects() {

@@ -2,7 +2,8 @@
 // The scraping tool. An invisible aim point hangs over the shell; while the finger is down its movement
 // slides the aim point sideways (inside a rectangle when clamping is on), a ray from the aim point along
 // its forward finds the surface, and the visible tool model travels to just off that surface, turns to
-// face it and its painter takes the dirt off. Finger up, the model hovers one unit above the aim point.
+// lean on it, edge down, and its painter takes the dirt off. Finger up, the model hovers just above the
+// aim point.
 // The clean stage shows the tool by activating this component's object and puts it away by hiding it.
 #include <cstdint>
 #include <optional>
@@ -33,6 +34,8 @@ class RaycastNormal : public eng::Component {
   eng::Transform* cube = nullptr;      // the visible tool model
   float moveSpeed = 25.0f;             // world units per second the model may travel; also its turn rate
   float offsetValue = 0.0f;            // distance kept from the surface along its normal
+  float hoverHeight = 1.0f;            // finger up, the model waits this far above the aim point
+  float tilt = 35.0f;                  // degrees between the model's handle and the surface it scrapes
   eng::RectTransform* raycastPoint = nullptr;  // on-screen marker following the finger's movement
   eng::Transform* sphere = nullptr;    // the aim point: ray origin and (forward) direction; required
   eng::GameObject* loop = nullptr;     // shown when the tool is enabled
@@ -68,6 +71,8 @@ class RaycastNormal : public eng::Component {
   eng::Routine ToolToPos();
   eng::Routine ToolToStart();
   void StopScrapeEffects();
+  // The orientation of the model leaning on `point` of a surface with `normal`.
+  glm::quat LeanOn(const glm::vec3& point, const glm::vec3& normal) const;
 
   bool controlling_ = false;
   std::optional<eng::SceneRayHit> hit_;

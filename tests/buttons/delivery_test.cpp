@@ -129,7 +129,9 @@ TEST_F(ButtonsTest, DeliveryRunsOnItsTimelineAndEndsWithCoinsThePopUpAndStageZer
   ExpectNear(cam.position(), q.camPos1->position(), 1e-3f, "FixCam");
   EXPECT_EQ(game::GameManager::gameState, game::GameState::Neutral);
   EXPECT_EQ(Obj("Managers/Audio/Done").GetComponent<eng::AudioSource>()->playCount(), soundsBefore + 1);
-  ExpectNear(Obj("Fireworks").transform().position(), Shell().position() + glm::vec3(1, 0, 0), 1e-3f, "bursts");
+  // The bursts play where this first delivery camera looks.
+  ExpectNear(Obj("Fireworks").transform().position(), cam.position() + cam.forward() * stage->fireworksAhead, 1e-3f,
+             "bursts");
 
   Until(t0 + 2.75 + 0.2);
   EXPECT_GT(glm::length(cam.position() - q.camPos1->position()), 0.01f) << "the couch flight has begun";

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "engine/audio/audio.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
@@ -100,10 +102,11 @@ TEST_F(CleanTest, CompletionHappensOncePerVisitAndTheSelectorFollowsOneSecondLat
   EXPECT_FALSE(Obj("Stages/1 Clean/Tool").activeSelf()) << "tool put away at completion";
   EXPECT_FALSE(Obj("UI/1 Clean Screen").activeSelf()) << "bar hidden at completion";
   EXPECT_FALSE(Obj("Tools/Scraper").activeSelf());
+  // The bursts play in front of the shell, towards the camera, not inside it.
   const glm::vec3 fw = Obj("Fireworks").transform().position(), at = shell().transform().position();
-  EXPECT_FLOAT_EQ(fw.x, at.x);
-  EXPECT_FLOAT_EQ(fw.y, at.y);
-  EXPECT_FLOAT_EQ(fw.z, at.z);
+  const glm::vec3 toCamera = glm::normalize(Obj("Main Camera").transform().position() - at);
+  EXPECT_NEAR(glm::distance(fw, at), stage().fireworksTowardCamera, 1e-4f);
+  EXPECT_GT(glm::dot(glm::normalize(fw - at), toCamera), 0.9999f);
   amount().OnChangeCounter("40");
   amount().OnChangeCounter("20");
   EXPECT_EQ(done.playCount(), doneBefore + 1) << "further low readings do nothing";

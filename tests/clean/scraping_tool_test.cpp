@@ -1,8 +1,10 @@
 // The scraping tool in the real game, driven through pointer input: its start-up delay, what the finger
 // does over the shell and off it, the aim rectangle, and putting the tool away.
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "engine/audio/audio.h"
 #include "engine/render/particle_system.h"
@@ -56,7 +58,12 @@ TEST_F(ScrapingToolTest, OverTheShellTheToolFollowsTheSurfaceAndReleaseStopsItIn
   EXPECT_TRUE(t.particles->isPlaying());
   EXPECT_TRUE(t.particles->gameObject().activeSelf());
   EXPECT_TRUE(t.scrape->isPlaying());
-  EXPECT_GT(Angle(t.cube->rotation(), t.lookRotation()), 0.999f) << "turned to face the surface";
+  EXPECT_GT(Angle(t.cube->rotation(), t.lookRotation()), 0.999f) << "turned to lean on the surface";
+  // Edge on the spot, handle (the model's -z) leaning back towards the camera at the tool's tilt.
+  const glm::vec3 handle = -t.cube->forward(), n = glm::normalize(t.hit()->normal);
+  EXPECT_NEAR(glm::degrees(std::asin(glm::dot(handle, n))), t.tilt, 0.5f);
+  const glm::vec3 toCamera = Obj("Main Camera").transform().position() - t.hit()->point;
+  EXPECT_GT(glm::dot(handle - n * glm::dot(handle, n), toCamera), 0.0f) << "the handle leans towards the viewer";
 
   const glm::quat turned = t.cube->rotation();
   const glm::vec3 before = t.cube->position();
@@ -67,10 +74,12 @@ TEST_F(ScrapingToolTest, OverTheShellTheToolFollowsTheSurfaceAndReleaseStopsItIn
   EXPECT_FALSE(t.particles->isPlaying());
   EXPECT_FALSE(t.particles->gameObject().activeSelf());
   EXPECT_FALSE(t.scrape->isPlaying());
-  const glm::vec3 hover = t.sphere->position() + glm::vec3(0, 1, 0);
-  EXPECT_NEAR(glm::distance(t.cube->position(), before), t.moveSpeed * float(kDt), 1e-4f) << "at moveSpeed";
+  const glm::vec3 hover = t.sphere->position() + glm::vec3(0, t.hoverHeight, 0);
+  EXPECT_NEAR(glm::distance(t.cube->position(), before), std::min(t.moveSpeed * float(kDt), glm::distance(before, hover)),
+              1e-4f)
+      << "at moveSpeed, without overshooting";
   Step(10);
-  EXPECT_LT(glm::distance(t.cube->position(), hover), 1e-5f) << "one unit above the aim point";
+  EXPECT_LT(glm::distance(t.cube->position(), hover), 1e-5f) << "just above the aim point";
   EXPECT_GT(Angle(t.cube->rotation(), turned), 0.99999f) << "keeps its last rotation";
 }
 

@@ -25,7 +25,8 @@ TEST_F(WorkshopTest, FireworkBurstsStartAQuarterSecondApartAtTheTarget) {
   EXPECT_EQ(scene().routines().Count(), 0u) << "the routine ended after its last wait (0.75 s)";
   // The bursts are children of the manager: moving it moves them.
   fm.PlayAtPosition(glm::vec3(-1, 0, 0));
-  EXPECT_EQ(fm.particles[2]->transform().position(), glm::vec3(-1, 0, 0));
+  const eng::Transform& burst = fm.particles[2]->transform();
+  EXPECT_EQ(burst.position(), glm::vec3(-1, 0, 0) + burst.localPosition());
 }
 
 TEST_F(WorkshopTest, ClickAndDoneSoundsRestartOnTheirOwnSource) {

@@ -110,6 +110,8 @@ stages::RaycastNormal& BuildTool(SceneContext& ctx, GameObject& stageObj, eng::R
   rn.cube = &model->transform();
   rn.moveSpeed = d.moveSpeed;
   rn.offsetValue = d.offset;
+  rn.hoverHeight = d.hoverHeight;
+  rn.tilt = d.tilt;
   rn.raycastPoint = marker;
   rn.sphere = &aim.transform();
   rn.loop = hint;
