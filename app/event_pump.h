@@ -21,7 +21,7 @@ inline bool IsUsableScreenPoint(double x, double y) {
 }
 
 struct PumpResult {
-  bool quit = false;              // the window was closed (or the system asks the program to end)
+  bool quit = false;  // the window was closed (or the system asks the program to end)
   bool resized = false;
   bool toggleFullscreen = false;  // F11 or Alt+Enter: handled by the window, not fed to the game
   bool any = false;               // any event at all arrived (the screen may need drawing)

@@ -8,8 +8,8 @@
 namespace app {
 
 struct FramePacerDesc {
-  double step = 1.0 / 60.0;     // seconds of game time per step; must be positive
-  double maxCatchUp = 0.25;     // most real time one frame may make up; the rest is dropped and logged
+  double step = 1.0 / 60.0;  // seconds of game time per step; must be positive
+  double maxCatchUp = 0.25;  // most real time one frame may make up; the rest is dropped and logged
 };
 
 class FramePacer {

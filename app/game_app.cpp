@@ -256,7 +256,8 @@ int GameApp::RunWindow() {
   renderer_->SetDrawEachStep(false);
   const int refresh = gpu_->refreshRate() > 0 ? gpu_->refreshRate() : 60;
   FrameCap cap(gpu_->vsync() ? 0.0 : double(refresh));
-  if (!gpu_->vsync()) eng::LogInfo("app", "no vsync from the driver; frames are capped at " + std::to_string(refresh) + " per second");
+  if (!gpu_->vsync())
+    eng::LogInfo("app", "no vsync from the driver; frames are capped at " + std::to_string(refresh) + " per second");
   double sampleStart = -1.0;
   int sampled = 0;
 
@@ -341,8 +342,10 @@ int GameApp::RunWindow() {
     // Wait for the next step (or, idle, the next idle frame); any input wakes the loop at once.
     const double untilStep = pacer_.step() - pacer_.owed();
     const double untilIdleDraw = lastDraw + 1.0 / kIdleDrawRate - Seconds();
-    if (idle) WaitForEventOr(std::clamp(untilIdleDraw, untilStep, kIdleStepBatch));
-    else if (steps == 0) WaitForEventOr(untilStep);
+    if (idle)
+      WaitForEventOr(std::clamp(untilIdleDraw, untilStep, kIdleStepBatch));
+    else if (steps == 0)
+      WaitForEventOr(untilStep);
   }
   if (cursorHidden) SDL_ShowCursor(SDL_ENABLE);
   return 0;

@@ -28,9 +28,9 @@ class CharacterQueue;
 class CharacterStage : public eng::Component, public game::IGameStage {
  public:
   // --- scene settings ---
-  eng::GameObject* canvas = nullptr;     // the screen with the accept and refuse choices
-  eng::UiImage* bubbleIcon = nullptr;    // the picture in the customer's speech bubble
-  eng::Sprite xIcon, pIcon, sIcon;       // bubble pictures for XBox, Playstation, NintendoSwitch
+  eng::GameObject* canvas = nullptr;   // the screen with the accept and refuse choices
+  eng::UiImage* bubbleIcon = nullptr;  // the picture in the customer's speech bubble
+  eng::Sprite xIcon, pIcon, sIcon;     // bubble pictures for XBox, Playstation, NintendoSwitch
   // The model each successive customer brings, used in a cycle; never empty.
   std::vector<game::Controller> queuedControllers;
   CharacterQueue* charQueue = nullptr;
@@ -48,8 +48,8 @@ class CharacterStage : public eng::Component, public game::IGameStage {
   eng::PaintableTexture* currentControllPaintable = nullptr;
 
   // --- run-time state ---
-  int currentQueuePosition = 0;  // index into queuedControllers of the customer at the counter
-  bool start = false;            // set by the first Begin
+  int currentQueuePosition = 0;                 // index into queuedControllers of the customer at the counter
+  bool start = false;                           // set by the first Begin
   glm::vec3 startPos{0.0f}, startPosB{0.0f};    // XBox shell and base, recorded at creation
   glm::vec3 startPosP{0.0f}, startPosPB{0.0f};  // Playstation
   glm::vec3 startPosS{0.0f}, startPosSB{0.0f};  // NintendoSwitch

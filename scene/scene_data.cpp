@@ -113,8 +113,10 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     FireworksData& fw = d.fireworks;
     if (j["fireworks"].contains("sparks")) {
       const auto& n = j["fireworks"]["sparks"];
-      if (n.is_number_integer() && n.get<int>() >= 1 && n.get<int>() <= 1000) fw.sparks = n.get<int>();
-      else f.Bad("sparks", "a whole number 1..1000");
+      if (n.is_number_integer() && n.get<int>() >= 1 && n.get<int>() <= 1000)
+        fw.sparks = n.get<int>();
+      else
+        f.Bad("sparks", "a whole number 1..1000");
     }
     f.Vec<2>("speed", fw.speed);
     f.Vec<2>("lifetime", fw.lifetime);

@@ -16,10 +16,10 @@
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/ui_image.h"
 #include "game/game_manager.h"
-#include "stages/clean/build/dirt_texture.h"
 #include "scene/models/controllers.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
+#include "stages/clean/build/dirt_texture.h"
 
 namespace scene {
 namespace {
@@ -134,7 +134,8 @@ eng::GameObject& BuildCharacterStage(SceneContext& ctx) {
   // The screen: a banner, the speech bubble over the customer at the counter, accept and refuse.
   eng::GameObject& screen = ui::Canvas(s, "0 Character Screen", &ctx.uiRoot, 0);
   ui::Banner(s, screen, "A new customer!");
-  eng::GameObject& bubble = ui::Panel(s, "Bubble", &screen, ui::At({0.5f, 0.5f}, {235, 105}, {210, 170}), glm::vec4(1.0f));
+  eng::GameObject& bubble =
+      ui::Panel(s, "Bubble", &screen, ui::At({0.5f, 0.5f}, {235, 105}, {210, 170}), glm::vec4(1.0f));
   // Beside the customer's head; an upright screen has less room beside it, so the bubble sits higher.
   auto& bubbleFit = bubble.AddComponent<eng::ScreenFit>();
   eng::RectTransform* bubbleRect = bubble.GetComponent<eng::RectTransform>();
@@ -144,9 +145,9 @@ eng::GameObject& BuildCharacterStage(SceneContext& ctx) {
   bubble.GetComponent<eng::UiImage>()->raycastTarget = false;
   for (int i = 0; i < 3; ++i) {  // the bubble's tail, dots shrinking towards the customer's head
     const float d = 34.0f - 9.0f * float(i);
-    eng::GameObject& dot = ui::Panel(s, "Tail " + std::to_string(i + 1), &bubble,
-                                     ui::At({0, 0.3f}, {-10.0f - 30.0f * float(i), -8.0f - 14.0f * float(i)}, {d, d}),
-                                     glm::vec4(1.0f));
+    eng::GameObject& dot =
+        ui::Panel(s, "Tail " + std::to_string(i + 1), &bubble,
+                  ui::At({0, 0.3f}, {-10.0f - 30.0f * float(i), -8.0f - 14.0f * float(i)}, {d, d}), glm::vec4(1.0f));
     dot.GetComponent<eng::UiImage>()->raycastTarget = false;
   }
   eng::GameObject& icon = s.CreateObject("Icon", &bubble);
@@ -178,11 +179,13 @@ eng::GameObject& BuildCharacterStage(SceneContext& ctx) {
   stage.xboxStartMat = DirtTexture(Controller::XBox);
   stage.playstationtartMat = DirtTexture(Controller::Playstation);
   stage.nintendoStartMat = DirtTexture(Controller::NintendoSwitch);
-  stage.startMat = std::make_shared<eng::Material>(gm.xBox->GetComponent<eng::MeshRenderer>()->sharedMaterial(0).shader());
+  stage.startMat =
+      std::make_shared<eng::Material>(gm.xBox->GetComponent<eng::MeshRenderer>()->sharedMaterial(0).shader());
   stage.startMat->name = "Shell start";
   stage.startColor = ctx.data.customers.baseStartColor;
   // A fresh base shows no icons: a sheet that is transparent everywhere.
-  stage.startIcon = eng::Texture::Create({.width = 4, .height = 4, .wrap = eng::TextureWrap::Clamp, .fill = {0, 0, 0, 0}});
+  stage.startIcon =
+      eng::Texture::Create({.width = 4, .height = 4, .wrap = eng::TextureWrap::Clamp, .fill = {0, 0, 0, 0}});
   stage.startIcon->name = "blank icon sheet";
   stage.xboxMats.assign(size_t(ctx.data.customers.colourLayers), nullptr);
   stage.meshRenderer = gm.xBox->GetComponent<eng::MeshRenderer>();

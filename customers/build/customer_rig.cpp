@@ -117,8 +117,8 @@ eng::GameObject& AddCustomer(eng::Scene& s, const std::string& name, eng::GameOb
   for (size_t i = 0; i < c.parts.size(); ++i) {
     const models::CustomerPart& part = c.parts[i];
     eng::GameObject* under = part.parent >= 0 ? made[size_t(part.parent)] : &body;
-    eng::GameObject& o = AddModel(s, models::BodyPartName(part.part), under, part.mesh,
-                                  {.castShadow = true, .shadowPlaneY = 0.005f});
+    eng::GameObject& o =
+        AddModel(s, models::BodyPartName(part.part), under, part.mesh, {.castShadow = true, .shadowPlaneY = 0.005f});
     o.transform().SetLocalPosition(part.restPosition);
     o.transform().SetLocalEulerAngles(part.restEuler);
     made[i] = &o;

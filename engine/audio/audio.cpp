@@ -98,7 +98,9 @@ void AudioSource::Play() {
   LogDebug("audio", "sound '" + name + "' started by '" + gameObject().Path() + "'");
   if (AudioSystem* sys = scene().GetService<AudioSystem>()) {
     channel_ = sys->Play(*clip, channel_, loop, volume);
-    sys->NoteStarted({.name = name, .time = scene().time().time, .frame = int64_t(scene().time().frameCount),
+    sys->NoteStarted({.name = name,
+                      .time = scene().time().time,
+                      .frame = int64_t(scene().time().frameCount),
                       .source = gameObject().Path()});
   }
 }

@@ -27,7 +27,8 @@ class AudioClip {
 
  private:
   friend class AudioSystem;
-  AudioClip(std::string name, Mix_Chunk* chunk, float length) : name_(std::move(name)), chunk_(chunk), length_(length) {}
+  AudioClip(std::string name, Mix_Chunk* chunk, float length)
+      : name_(std::move(name)), chunk_(chunk), length_(length) {}
   std::string name_;
   Mix_Chunk* chunk_;
   float length_;

@@ -103,8 +103,12 @@ struct Renderer::Gpu {
     for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
       uint16_t b = uint16_t(q * 4);
       uint16_t* i = &indices[q * 6];
-      i[0] = b; i[1] = uint16_t(b + 1); i[2] = uint16_t(b + 2);
-      i[3] = b; i[4] = uint16_t(b + 2); i[5] = uint16_t(b + 3);
+      i[0] = b;
+      i[1] = uint16_t(b + 1);
+      i[2] = uint16_t(b + 2);
+      i[3] = b;
+      i[4] = uint16_t(b + 2);
+      i[5] = uint16_t(b + 3);
     }
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
@@ -112,7 +116,8 @@ struct Renderer::Gpu {
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
     detail::SetColorVertexLayout();
     glBindVertexArray(0);
   }
@@ -263,7 +268,10 @@ void Renderer::Draw() {
         SetModel(p, item.model);
         p.ApplyMaterial(dev, *item.material, white);
         ApplyBlend(item.material->blend);
-        if (item.material->doubleSided) glDisable(GL_CULL_FACE); else glEnable(GL_CULL_FACE);
+        if (item.material->doubleSided)
+          glDisable(GL_CULL_FACE);
+        else
+          glEnable(GL_CULL_FACE);
         // A mirrored placement (negative scale on one axis) turns the winding over.
         glFrontFace(glm::determinant(glm::mat3(item.model)) < 0.0f ? GL_CCW : GL_CW);
         item.mesh->Draw(item.subMesh);
@@ -308,7 +316,10 @@ void Renderer::Draw() {
       glm::vec3 fwd = camera->transform().forward();
       auto& verts = gpu_->vertices;
       verts.clear();
-      struct Run { const ParticleSystem* ps; size_t first, count; };
+      struct Run {
+        const ParticleSystem* ps;
+        size_t first, count;
+      };
       std::vector<Run> runs;
       std::vector<const Particle*> order;
       for (const ParticleSystem* ps : drawList_.particles) {

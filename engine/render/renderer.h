@@ -23,10 +23,10 @@ class ShaderLibrary;
 class Texture;
 
 struct RendererDesc {
-  GpuDevice* device = nullptr;       // null: the null backend (headless); otherwise must outlive the renderer
-  std::string shaderFolder;          // empty: "assets/shaders" (relative to the working folder)
-  glm::ivec2 screenSize{0, 0};       // null backend's screen, pixels; 0 = 1280 × 720
-  bool shadows = true;               // planar shadows of renderers with castShadow
+  GpuDevice* device = nullptr;  // null: the null backend (headless); otherwise must outlive the renderer
+  std::string shaderFolder;     // empty: "assets/shaders" (relative to the working folder)
+  glm::ivec2 screenSize{0, 0};  // null backend's screen, pixels; 0 = 1280 × 720
+  bool shadows = true;          // planar shadows of renderers with castShadow
   glm::vec4 shadowColor{0.12f, 0.08f, 0.05f, 0.30f};
   glm::vec4 clearColor{0.18f, 0.18f, 0.2f, 1.0f};  // when the scene has no main camera
 };

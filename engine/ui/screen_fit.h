@@ -13,8 +13,8 @@ namespace eng {
 
 class ScreenFit : public Cloneable<ScreenFit> {
  public:
-  float margin = 12.0f;         // canvas units kept free on every side
-  glm::vec2 room{1.0f, 1.0f};   // share of the canvas's width and height the element may take
+  float margin = 12.0f;        // canvas units kept free on every side
+  glm::vec2 room{1.0f, 1.0f};  // share of the canvas's width and height the element may take
   // Called before the first fit and whenever the screen turns between portrait and landscape.
   std::function<void(bool portrait)> onShape;
 

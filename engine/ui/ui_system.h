@@ -29,8 +29,8 @@ class Scene;
 class Selectable;
 
 struct UiSystemDesc {
-  glm::ivec2 screenSize{0, 0};            // pixels; 0 = follow the renderer, or 1280 × 720 without one
-  float dpi = 96.0f;                      // pixel density, for canvases of constant physical size
+  glm::ivec2 screenSize{0, 0};  // pixels; 0 = follow the renderer, or 1280 × 720 without one
+  float dpi = 96.0f;            // pixel density, for canvases of constant physical size
   std::string fontFolder = "assets/fonts";
   std::string defaultFont = "Quicksand-Bold.ttf";  // in fontFolder
 };

@@ -42,11 +42,11 @@ const char* BodyPartName(BodyPart part);
 
 struct CustomerPart {
   BodyPart part = BodyPart::Torso;
-  int parent = -1;                 // index into Customer::parts, -1 for the root
-  ModelMesh mesh;                  // in joint space (origin = pivot)
-  glm::vec3 pivot{0.0f};           // joint position in the character's space at rest
-  glm::vec3 restPosition{0.0f};    // joint position relative to the parent's joint (the root: to the origin)
-  glm::vec3 restEuler{0.0f};       // rest rotation relative to the parent, Euler degrees (engine order)
+  int parent = -1;               // index into Customer::parts, -1 for the root
+  ModelMesh mesh;                // in joint space (origin = pivot)
+  glm::vec3 pivot{0.0f};         // joint position in the character's space at rest
+  glm::vec3 restPosition{0.0f};  // joint position relative to the parent's joint (the root: to the origin)
+  glm::vec3 restEuler{0.0f};     // rest rotation relative to the parent, Euler degrees (engine order)
 };
 
 struct Customer {

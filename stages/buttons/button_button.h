@@ -22,8 +22,8 @@ class ButtonButton : public eng::Cloneable<ButtonButton> {
   eng::UiImage* frame = nullptr;  // the entry's own image, around the tile: shows whether it is chosen
   glm::vec4 frameColor{1.0f};     // the frame of an entry not chosen
   glm::vec4 chosenColor{0.18f, 0.2f, 0.26f, 1.0f};  // the frame of the chosen entry
-  int id = 0;                    // index of the set in the stage's list
-  ButtonStage* stage = nullptr;  // the stage that made this entry
+  int id = 0;                                       // index of the set in the stage's list
+  ButtonStage* stage = nullptr;                     // the stage that made this entry
 
   // Binds this entry to set i of `owner`: the tile takes the set's colour and its icon sheet.
   void Init(int i, ButtonStage* owner, const ControllerData& data);

@@ -190,8 +190,10 @@ void ButtonStage::End() {
 
 eng::Routine ButtonStage::Delivery() {
   GameManager* gm = GameManager::instance;
-  if (queue) queue->SetFirstAndLastToCouch();
-  else eng::LogError("buttons", "no customer queue; the couch scene is left out");
+  if (queue)
+    queue->SetFirstAndLastToCouch();
+  else
+    eng::LogError("buttons", "no customer queue; the couch scene is left out");
   co_await eng::WaitSeconds{kCouchWait};
 
   if (queue) queue->FixCam();
@@ -247,8 +249,10 @@ eng::Routine ButtonStage::CoinRoutine() {
         .OnComplete([this, coin] {
           coin->gameObject().SetActive(false);
           if (coinSound) coinSound->Play();
-          if (UserManager::instance) UserManager::instance->AddCoins(kCoinsPerPicture);
-          else eng::LogError("buttons", "no player record to pay a coin into");
+          if (UserManager::instance)
+            UserManager::instance->AddCoins(kCoinsPerPicture);
+          else
+            eng::LogError("buttons", "no player record to pay a coin into");
         });
     co_await eng::WaitSeconds{kCoinInterval};
   }

@@ -37,21 +37,21 @@ class ButtonStage : public eng::Component, public game::IGameStage {
   static constexpr int kCoinsPerPicture = 10;
 
   // --- scene settings ---
-  eng::GameObject* canvas = nullptr;              // the stage's screen: the picker and the finish choice
-  customers::CharacterQueue* queue = nullptr;     // the customer queue (couch scene, FixCam)
-  eng::Transform* buttonParent = nullptr;         // where picker entries are made
-  eng::GameObject* buttonTemplate = nullptr;      // one picker entry, carrying a ButtonButton
-  std::vector<eng::RectTransform*> coins;         // the coin pictures, hidden between payouts
-  eng::RectTransform* buttonPos = nullptr;        // where the coin pictures appear (same parent as the coins)
-  eng::RectTransform* coinTarget = nullptr;       // the balance display the coins fly to
+  eng::GameObject* canvas = nullptr;           // the stage's screen: the picker and the finish choice
+  customers::CharacterQueue* queue = nullptr;  // the customer queue (couch scene, FixCam)
+  eng::Transform* buttonParent = nullptr;      // where picker entries are made
+  eng::GameObject* buttonTemplate = nullptr;   // one picker entry, carrying a ButtonButton
+  std::vector<eng::RectTransform*> coins;      // the coin pictures, hidden between payouts
+  eng::RectTransform* buttonPos = nullptr;     // where the coin pictures appear (same parent as the coins)
+  eng::RectTransform* coinTarget = nullptr;    // the balance display the coins fly to
   // Where the shell is seated, by model (XBox, Playstation, NintendoSwitch): added to the shell's x and
   // z and to the base's height.
   std::array<glm::vec3, 3> seatOffsets{glm::vec3{-0.123f, 0.218f, 0.0f}, glm::vec3{0.0f, 0.095f, 0.0f},
                                        glm::vec3{0.0f, 0.01f, 0.0f}};
   // World angles the controller turns to for the presentation, by model.
   std::array<glm::vec3, 3> presentEulers{glm::vec3{0, 0, 90}, glm::vec3{90, -90, 0}, glm::vec3{90, -90, 0}};
-  float coinSpread = 300.0f;  // radius of the coins' scatter, canvas units
-  float fireworksAhead = 2.2f;  // the delivery bursts play this far ahead of the first delivery camera
+  float coinSpread = 300.0f;              // radius of the coins' scatter, canvas units
+  float fireworksAhead = 2.2f;            // the delivery bursts play this far ahead of the first delivery camera
   eng::AudioSource* coinSound = nullptr;  // played as each coin picture lands (optional)
 
   // --- content ---
@@ -59,9 +59,9 @@ class ButtonStage : public eng::Component, public game::IGameStage {
   ButtonSetList icons;
 
   // --- run-time state, set when the stage begins ---
-  eng::Transform* controller = nullptr;        // the current shell
-  eng::Transform* baseController = nullptr;    // the current base part
-  eng::Material* currentButtonMat = nullptr;   // the base's own button material ("_Color", "_Icon")
+  eng::Transform* controller = nullptr;       // the current shell
+  eng::Transform* baseController = nullptr;   // the current base part
+  eng::Material* currentButtonMat = nullptr;  // the base's own button material ("_Color", "_Icon")
 
   void Begin() override;
   void Done() override;

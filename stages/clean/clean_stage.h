@@ -18,12 +18,12 @@ namespace stages {
 class CleanStage : public eng::Component, public game::IGameStage {
  public:
   // --- scene settings ---
-  eng::GameObject* cleaner = nullptr;          // the scraping tool's object; shown when the stage is ready
-  eng::GameObject* filler = nullptr;           // shown at completion, hidden when the stage ends
-  eng::GameObject* canvas = nullptr;           // the stage's interface with the progress bar
-  eng::GameObject* selectionCanvas = nullptr;  // the decoration selector, shown 1 s after completion
+  eng::GameObject* cleaner = nullptr;            // the scraping tool's object; shown when the stage is ready
+  eng::GameObject* filler = nullptr;             // shown at completion, hidden when the stage ends
+  eng::GameObject* canvas = nullptr;             // the stage's interface with the progress bar
+  eng::GameObject* selectionCanvas = nullptr;    // the decoration selector, shown 1 s after completion
   eng::ChangeCounterText* changeText = nullptr;  // its first counter slot follows the current shell
-  float fireworksTowardCamera = 0.9f;  // the completion bursts play this far in front of the shell
+  float fireworksTowardCamera = 0.9f;            // the completion bursts play this far in front of the shell
 
   // --- working state ---
   eng::GameObject* xController = nullptr;  // the current model's shell, from the game manager at Begin

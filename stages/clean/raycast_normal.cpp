@@ -76,7 +76,8 @@ void RaycastNormal::OnUpdate() {
   if (painter) painter->SetEnabled(held);
   if (!held) {
     if (cube) {
-      cube->SetPosition(MoveTowards(cube->position(), sphere->position() + glm::vec3(0, hoverHeight, 0), moveSpeed * dt));
+      cube->SetPosition(
+          MoveTowards(cube->position(), sphere->position() + glm::vec3(0, hoverHeight, 0), moveSpeed * dt));
     }
     StopScrapeEffects();
     return;

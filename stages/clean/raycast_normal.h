@@ -30,22 +30,22 @@ namespace stages {
 class RaycastNormal : public eng::Component {
  public:
   // --- scene settings ---
-  uint32_t toIgnore = 0;               // layers the ray skips; it tests every other layer
-  eng::Transform* cube = nullptr;      // the visible tool model
-  float moveSpeed = 25.0f;             // world units per second the model may travel; also its turn rate
-  float offsetValue = 0.0f;            // distance kept from the surface along its normal
-  float hoverHeight = 1.0f;            // finger up, the model waits this far above the aim point
-  float tilt = 35.0f;                  // degrees between the model's handle and the surface it scrapes
+  uint32_t toIgnore = 0;                       // layers the ray skips; it tests every other layer
+  eng::Transform* cube = nullptr;              // the visible tool model
+  float moveSpeed = 25.0f;                     // world units per second the model may travel; also its turn rate
+  float offsetValue = 0.0f;                    // distance kept from the surface along its normal
+  float hoverHeight = 1.0f;                    // finger up, the model waits this far above the aim point
+  float tilt = 35.0f;                          // degrees between the model's handle and the surface it scrapes
   eng::RectTransform* raycastPoint = nullptr;  // on-screen marker following the finger's movement
-  eng::Transform* sphere = nullptr;    // the aim point: ray origin and (forward) direction; required
-  eng::GameObject* loop = nullptr;     // shown when the tool is enabled
-  glm::vec2 corner1{0.0f};             // aim rectangle (largest local x, largest local z)
-  glm::vec2 corner2{0.0f};             // aim rectangle (smallest local x, smallest local z)
-  bool clmap = false;                  // whether the aim rectangle is enforced
-  eng::HitSource* painter = nullptr;   // enabled exactly while the finger is down
-  eng::ParticleSystem* particles = nullptr;  // scrape dust
-  float sensitivity = 0.2f;            // multiplier on the finger's movement
-  eng::AudioSource* scrape = nullptr;  // the scrape sound
+  eng::Transform* sphere = nullptr;            // the aim point: ray origin and (forward) direction; required
+  eng::GameObject* loop = nullptr;             // shown when the tool is enabled
+  glm::vec2 corner1{0.0f};                     // aim rectangle (largest local x, largest local z)
+  glm::vec2 corner2{0.0f};                     // aim rectangle (smallest local x, smallest local z)
+  bool clmap = false;                          // whether the aim rectangle is enforced
+  eng::HitSource* painter = nullptr;           // enabled exactly while the finger is down
+  eng::ParticleSystem* particles = nullptr;    // scrape dust
+  float sensitivity = 0.2f;                    // multiplier on the finger's movement
+  eng::AudioSource* scrape = nullptr;          // the scrape sound
 
   // On an inactive tool: becomes active when dis. On an active one: dis false puts it away
   // (ToolToStart), dis true changes nothing.

@@ -27,12 +27,18 @@ TEST_F(CleanTest, BarWidthsAndCompletionFollowEachModelsThreshold) {
     bool completes;
   };
   const Case cases[] = {
-      {Controller::XBox, "100", 100, false},           {Controller::XBox, "81", 550, false},
-      {Controller::XBox, "63", 1000 - 900 / 38.0f, false}, {Controller::XBox, "62", 1000, true},
-      {Controller::XBox, "150", 100, false},           {Controller::XBox, "10", 1000, true},
-      {Controller::XBox, "-5", 1000, true},            {Controller::Playstation, "56", 1000 - 900 / 45.0f, false},
-      {Controller::Playstation, "55", 1000, true},     {Controller::NintendoSwitch, "27", 1000 - 900 / 74.0f, false},
-      {Controller::NintendoSwitch, "26", 1000, true},  {Controller::NintendoSwitch, "55", 1000 - 900 * 29 / 74.0f, false},
+      {Controller::XBox, "100", 100, false},
+      {Controller::XBox, "81", 550, false},
+      {Controller::XBox, "63", 1000 - 900 / 38.0f, false},
+      {Controller::XBox, "62", 1000, true},
+      {Controller::XBox, "150", 100, false},
+      {Controller::XBox, "10", 1000, true},
+      {Controller::XBox, "-5", 1000, true},
+      {Controller::Playstation, "56", 1000 - 900 / 45.0f, false},
+      {Controller::Playstation, "55", 1000, true},
+      {Controller::NintendoSwitch, "27", 1000 - 900 / 74.0f, false},
+      {Controller::NintendoSwitch, "26", 1000, true},
+      {Controller::NintendoSwitch, "55", 1000 - 900 * 29 / 74.0f, false},
   };
   EnterClean(Controller::XBox);
   for (const Case& c : cases) {

@@ -75,8 +75,8 @@ TEST_F(ScrapingToolTest, OverTheShellTheToolFollowsTheSurfaceAndReleaseStopsItIn
   EXPECT_FALSE(t.particles->gameObject().activeSelf());
   EXPECT_FALSE(t.scrape->isPlaying());
   const glm::vec3 hover = t.sphere->position() + glm::vec3(0, t.hoverHeight, 0);
-  EXPECT_NEAR(glm::distance(t.cube->position(), before), std::min(t.moveSpeed * float(kDt), glm::distance(before, hover)),
-              1e-4f)
+  EXPECT_NEAR(glm::distance(t.cube->position(), before),
+              std::min(t.moveSpeed * float(kDt), glm::distance(before, hover)), 1e-4f)
       << "at moveSpeed, without overshooting";
   Step(10);
   EXPECT_LT(glm::distance(t.cube->position(), hover), 1e-5f) << "just above the aim point";

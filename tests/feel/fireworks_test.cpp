@@ -45,7 +45,9 @@ class FireworksTest : public HeadlessGameTest {
       EXPECT_LT(s.y, 0.9f * float(size.y)) << when << ": " << p->gameObject().name();
     }
   }
-  customers::CharacterStage& character() { return *Obj("Stages/0 Character").GetComponent<customers::CharacterStage>(); }
+  customers::CharacterStage& character() {
+    return *Obj("Stages/0 Character").GetComponent<customers::CharacterStage>();
+  }
 };
 
 TEST_F(FireworksTest, ABurstEndsAndNothingTricklesOutAfterIt) {

@@ -13,8 +13,8 @@ constexpr double kStep = 1.0 / 60.0;
 
 // Real frame times of one second of play with a stall in it, as a window would see them.
 std::vector<double> SecondWithSlowFrame() {
-  std::vector<double> frames(30, kStep);  // half a second at the display's rate
-  frames.push_back(0.2);                  // a slow frame: twelve steps owed at once
+  std::vector<double> frames(30, kStep);                     // half a second at the display's rate
+  frames.push_back(0.2);                                     // a slow frame: twelve steps owed at once
   for (int i = 0; i < 9; ++i) frames.push_back(1.0 / 30.0);  // then half rate for the rest
   return frames;
 }
@@ -26,11 +26,11 @@ TEST(FramePacer, TurnsRealTimeIntoWholeStepsAndKeepsTheRemainder) {
   };
   const std::vector<Case> cases = {
       {{kStep}, 1},
-      {{kStep * 0.5, kStep * 0.5}, 1},    // two half frames make one step
-      {{kStep * 0.4}, 0},                 // not yet due
-      {{kStep * 3.0}, 3},                 // a late frame takes several steps, none skipped
-      {{0.25}, 15},                       // up to the catch-up limit
-      {{-1.0, kStep}, 1},                 // a clock running backwards owes nothing
+      {{kStep * 0.5, kStep * 0.5}, 1},  // two half frames make one step
+      {{kStep * 0.4}, 0},               // not yet due
+      {{kStep * 3.0}, 3},               // a late frame takes several steps, none skipped
+      {{0.25}, 15},                     // up to the catch-up limit
+      {{-1.0, kStep}, 1},               // a clock running backwards owes nothing
       {SecondWithSlowFrame(), 60},
   };
   for (const Case& c : cases) {
@@ -55,7 +55,7 @@ TEST(FrameCap, HoldsFramesToTheRateAndStartsAfreshWhenLate) {
   EXPECT_DOUBLE_EQ(cap.WaitBefore(0.0), 0.0);
   EXPECT_NEAR(cap.WaitBefore(0.005), 0.015, 1e-9);  // a quick frame waits for its slot
   EXPECT_NEAR(cap.WaitBefore(0.030), 0.010, 1e-9);
-  EXPECT_DOUBLE_EQ(cap.WaitBefore(1.0), 0.0);        // far behind: no burst of unwaited frames
+  EXPECT_DOUBLE_EQ(cap.WaitBefore(1.0), 0.0);  // far behind: no burst of unwaited frames
   EXPECT_NEAR(cap.WaitBefore(1.001), 0.019, 1e-9);
   app::FrameCap none(0.0);
   EXPECT_DOUBLE_EQ(none.WaitBefore(0.5), 0.0);

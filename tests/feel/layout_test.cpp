@@ -25,8 +25,8 @@ struct Shape {
 
 // 9:21 and 9:16 phones upright, the phone the issue was seen on, tablets both ways, desktop, ultra-wide.
 const Shape kShapes[] = {
-    {"9:21 portrait", 360, 840}, {"450x720 portrait", 450, 720}, {"9:16 portrait", 720, 1280},
-    {"3:4 portrait", 768, 1024},  {"4:3 landscape", 1024, 768},   {"16:9 landscape", 1280, 720},
+    {"9:21 portrait", 360, 840},    {"450x720 portrait", 450, 720}, {"9:16 portrait", 720, 1280},
+    {"3:4 portrait", 768, 1024},    {"4:3 landscape", 1024, 768},   {"16:9 landscape", 1280, 720},
     {"21:9 landscape", 2520, 1080},
 };
 
@@ -129,8 +129,9 @@ TEST_P(LayoutTest, EveryScreenFitsAndNoTwoControlsOverlap) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest, ::testing::ValuesIn(kShapes), [](const ::testing::TestParamInfo<Shape>& p) {
-  return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
-});
+INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<Shape>& p) {
+                           return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+                         });
 
 }  // namespace

@@ -29,10 +29,12 @@ class SoundsTest : public HeadlessGameTest {
     return n;
   }
   void Pointer(const char* action, float x, float y) {
-    Command(std::string(R"({"cmd":"pointer","action":")") + action + R"(","x":)" + std::to_string(x) +
-            R"(,"y":)" + std::to_string(y) + "}");
+    Command(std::string(R"({"cmd":"pointer","action":")") + action + R"(","x":)" + std::to_string(x) + R"(,"y":)" +
+            std::to_string(y) + "}");
   }
-  customers::CharacterStage& character() { return *Obj("Stages/0 Character").GetComponent<customers::CharacterStage>(); }
+  customers::CharacterStage& character() {
+    return *Obj("Stages/0 Character").GetComponent<customers::CharacterStage>();
+  }
 };
 
 TEST_F(SoundsTest, ScrapeWhileOnTheShellDoneWhenCleanAndOnHandBackACoinPerCoin) {

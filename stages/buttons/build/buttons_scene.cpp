@@ -47,8 +47,9 @@ eng::Image DrawCoin(int size) {
       const float alpha = std::clamp((1.0f - d) * float(size) * 0.5f, 0.0f, 1.0f);
       // Lit from the top left: brighter there, darker towards the bottom right.
       const float shade = 0.85f + 0.15f * (-dx + dy) / r;
-      glm::vec3 c = d > 0.86f ? glm::vec3(0.80f, 0.55f, 0.10f) : d > 0.72f ? glm::vec3(1.0f, 0.86f, 0.30f)
-                                                                         : glm::vec3(0.98f, 0.76f, 0.18f);
+      glm::vec3 c = d > 0.86f   ? glm::vec3(0.80f, 0.55f, 0.10f)
+                    : d > 0.72f ? glm::vec3(1.0f, 0.86f, 0.30f)
+                                : glm::vec3(0.98f, 0.76f, 0.18f);
       c = glm::clamp(c * shade, glm::vec3(0.0f), glm::vec3(1.0f));
       auto u = [](float v) { return uint8_t(std::lround(v * 255.0f)); };
       img.At(x, y) = {u(c.r), u(c.g), u(c.b), u(alpha)};
@@ -90,7 +91,8 @@ void BuildCoins(eng::Scene& s, const SceneData& data, GameObject& uiRoot, button
   GameObject& payout = ui::Canvas(s, "Payout", &uiRoot, 40);
   GameObject& start = s.CreateObject("Start", &payout);
   stage.buttonPos = &start.AddComponent<eng::RectTransform>(At({0.5f, 0.5f}, {0, -40}, {kCoinSize, kCoinSize}));
-  const eng::Sprite coin{.texture = eng::Texture::FromImage(DrawCoin(64), {.wrap = eng::TextureWrap::Clamp}), .rect = {}};
+  const eng::Sprite coin{.texture = eng::Texture::FromImage(DrawCoin(64), {.wrap = eng::TextureWrap::Clamp}),
+                         .rect = {}};
   coin.texture->name = "coin";
   for (int i = 0; i < data.buttons.coinCount; ++i) {
     GameObject& c = s.CreateObject("Coin " + std::to_string(i + 1), &payout);
@@ -142,7 +144,7 @@ eng::GameObject& BuildButtonStage(SceneContext& ctx) {
   stage.buttonParent = &grid.transform();
 
   eng::Button& done = ui::ButtonWithLabel(s, "Done", &screen, At({1, 0}, {-150, 90}, {240, 96}), "Hand it back",
-                                         ui::kAccept, [&stage] { stage.End(); });
+                                          ui::kAccept, [&stage] { stage.End(); });
   auto* pickerRect = picker.GetComponent<eng::RectTransform>();
   auto* hintLabel = hintText.gameObject().GetComponent<eng::RectTransform>();
   auto* doneRect = done.gameObject().GetComponent<eng::RectTransform>();

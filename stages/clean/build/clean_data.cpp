@@ -26,8 +26,10 @@ void ParseCleanData(const json& s, CleanStageData& d, const std::string& origin)
   f.Float("brushRadius", d.brushRadius, 0.0f, 2.0f);
   if (s.contains("shellLayer")) {
     const json& l = s["shellLayer"];
-    if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32) d.shellLayer = l.get<int>();
-    else f.Bad("shellLayer", "a layer 0..31");
+    if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32)
+      d.shellLayer = l.get<int>();
+    else
+      f.Bad("shellLayer", "a layer 0..31");
   }
   f.Vec<4>("dustColor", d.dustColor);
   f.Vec<4>("barColor", d.barColor);

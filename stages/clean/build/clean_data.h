@@ -18,13 +18,13 @@ struct CleanStageData {
   glm::vec2 corner1{0.82f, 0.82f};
   glm::vec2 corner2{-0.82f, -0.82f};
   bool clamp = true;
-  float offset = 0.03f;        // the blade's distance from the surface
-  float hoverHeight = 0.12f;   // finger up, the tool waits this far above the aim point
-  float tilt = 35.0f;          // degrees between the tool's handle and the surface it scrapes
+  float offset = 0.03f;       // the blade's distance from the surface
+  float hoverHeight = 0.12f;  // finger up, the tool waits this far above the aim point
+  float tilt = 35.0f;         // degrees between the tool's handle and the surface it scrapes
   float moveSpeed = 25.0f;
-  float sensitivity = 2.0f;    // finger movement to aim movement (per pixel: 0.1 x this x frame time)
-  float brushRadius = 0.12f;   // the painter's sphere around the blade
-  int shellLayer = 8;          // the shells' collider layer: the only one the tool's ray sees
+  float sensitivity = 2.0f;   // finger movement to aim movement (per pixel: 0.1 x this x frame time)
+  float brushRadius = 0.12f;  // the painter's sphere around the blade
+  int shellLayer = 8;         // the shells' collider layer: the only one the tool's ray sees
   glm::vec4 dustColor{0.72f, 0.62f, 0.48f, 0.9f};
   glm::vec4 barColor{0.36f, 0.78f, 0.42f, 1.0f};
 };
