@@ -12,6 +12,7 @@
 #include "engine/render/primitives.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "gallery/gallery_keeper.h"
@@ -63,6 +64,7 @@ void BuildScreen(SceneContext& ctx, gallery::GalleryKeeper& keeper) {
   GameObject& shade = ui::Panel(s, "Shade", &screen, ui::Fill(), {0, 0, 0, 0.45f});
   (void)shade;
   GameObject& card = ui::Panel(s, "Card", &screen, At({0.5f, 0.5f}, {0, 0}, {1160, 600}));
+  card.AddComponent<eng::ScreenFit>();  // narrower screens get the whole card, smaller
   eng::RectDesc titleRect = At({0.5f, 1}, {0, -44}, {700, 56});
   ui::Label(s, "Title", &card, "Your workshop's gallery", 38, ui::kInk, &titleRect);
   GameObject& grid = s.CreateObject("Grid", &card);
