@@ -348,6 +348,7 @@ int GameApp::RunWindow() {
       WaitForEventOr(untilStep);
   }
   if (cursorHidden) SDL_ShowCursor(SDL_ENABLE);
+  ReleaseLostX11Window(window);
   return 0;
 }
 
