@@ -70,6 +70,7 @@ TEST_F(WindowPacingTest, ARunWithASlowFrameTakesTheDriversSteps) {
   app::Options o;
   o.display = app::DisplayMode::Headless;
   o.dataDir = dir;
+  o.assetsDir = WORKSHOP_SOURCE_DIR;
   app::GameApp window(o);
 
   int steps = 0;

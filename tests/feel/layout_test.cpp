@@ -65,6 +65,7 @@ class LayoutTest : public ::testing::TestWithParam<Shape> {
     app::Options o;
     o.display = app::DisplayMode::Headless;
     o.dataDir = dir_;
+    o.assetsDir = WORKSHOP_SOURCE_DIR;
     o.width = GetParam().width;
     o.height = GetParam().height;
     game_ = std::make_unique<app::GameApp>(o);

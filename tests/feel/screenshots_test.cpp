@@ -41,6 +41,7 @@ class ShotsTest : public ::testing::Test {
     app::Options o;
     o.display = app::DisplayMode::Offscreen;
     o.dataDir = dir_;
+    o.assetsDir = WORKSHOP_SOURCE_DIR;
     o.width = width;
     o.height = height;
     game_ = std::make_unique<app::GameApp>(o);
