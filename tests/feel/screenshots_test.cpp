@@ -22,6 +22,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "game/game_manager.h"
+#include "game/stage_selector.h"
 #include "stages/buttons/button_stage.h"
 #include "stages/clean/clean_stage.h"
 
@@ -100,7 +101,7 @@ class ShotsTest : public ::testing::Test {
   void ToButtons() {
     scene().Find("Stages/1 Clean")->GetComponent<stages::CleanStage>()->CommitEnd();
     Seconds(1.2);
-    gm().SelectStage(game::kTextureDipStage);
+    scene().Find("UI/Stage Selector")->GetComponent<game::StageSelector>()->SelectStage(game::kTextureDipStage);
     Seconds(1.5);
     gm().SelectStage(game::kButtonStage);
     Seconds(1.8);
