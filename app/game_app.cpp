@@ -348,7 +348,7 @@ int GameApp::RunWindow() {
       WaitForEventOr(untilStep);
   }
   if (cursorHidden) SDL_ShowCursor(SDL_ENABLE);
-  ReleaseLostX11Window(window);
+  if (X11WindowLost()) gpu_->AbandonWindow();
   return 0;
 }
 

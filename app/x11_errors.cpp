@@ -42,23 +42,10 @@ void WatchX11Window(SDL_Window* window) {
 
 bool X11WindowLost() { return lost.load(); }
 
-void ReleaseLostX11Window(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!lost.load() || !window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
-  XEvent unmapped{};
-  unmapped.type = UnmapNotify;
-  unmapped.xunmap.display = info.info.x11.display;
-  unmapped.xunmap.event = info.info.x11.window;
-  unmapped.xunmap.window = info.info.x11.window;
-  XPutBackEvent(info.info.x11.display, &unmapped);
-}
-
 #else
 
 void WatchX11Window(SDL_Window*) {}
 bool X11WindowLost() { return false; }
-void ReleaseLostX11Window(SDL_Window*) {}
 
 #endif
 

@@ -12,8 +12,5 @@ namespace app {
 void WatchX11Window(SDL_Window* window);
 // True once a request on the watched window failed because the window is gone.
 bool X11WindowLost();
-// Call before destroying a lost window: SDL waits for the system to confirm that the window was taken
-// off the screen, which a window that no longer exists never does; this hands it that confirmation.
-void ReleaseLostX11Window(SDL_Window* window);
 
 }  // namespace app

@@ -129,6 +129,7 @@ GpuDeviceResult GpuDevice::Create(const GpuDeviceDesc& desc) {
 
 GpuDevice::~GpuDevice() {
   lifetime_.reset();  // resources still holding GL names must not delete them once the context is gone
+  if (abandoned_) return;
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
   if (window_) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -58,6 +58,10 @@ class GpuDevice {
   bool vsync() const { return vsync_; }
   // The display's refresh rate in hertz, or 0 when the system does not say.
   int refreshRate() const;
+  // The window was destroyed by another program: at destruction the context, the window and the video
+  // system are left to the end of the process, since tearing them down would talk to a window that no
+  // longer exists (and on X11 wait for it forever).
+  void AbandonWindow() { abandoned_ = true; }
   // Switches the window between desktop fullscreen and a window; false (logged) when it cannot.
   bool SetFullscreen(bool on);
   bool fullscreen() const;
@@ -73,6 +77,7 @@ class GpuDevice {
   GpuDevice() = default;
   GpuMode mode_ = GpuMode::Window;
   bool vsync_ = false;
+  bool abandoned_ = false;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
   std::shared_ptr<GpuLifetime> lifetime_ = std::make_shared<GpuLifetime>();
