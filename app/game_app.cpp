@@ -228,6 +228,9 @@ namespace {
 // small part of the cost of sixty.
 constexpr double kIdleAfter = 1.0;
 constexpr double kIdleDrawRate = 2.0;
+// Left alone longer, one frame a second: the screen is being looked at, not played.
+constexpr double kLongIdleAfter = 5.0;
+constexpr double kLongIdleDrawRate = 1.0;
 // Idle, the game still takes its steps in small batches, well inside the catch-up limit.
 constexpr double kIdleStepBatch = 0.1;
 // Frames are timed over this many draws to tell whether vsync really holds them to the display.
@@ -309,7 +312,8 @@ int GameApp::RunWindow() {
                       scene_->tweens().Count() > 0 || renderer_->stats().particles > 0;
     if (busy) lastBusy = now;
     const bool idle = now - lastBusy > kIdleAfter;
-    const bool due = lastDraw < 0.0 || events.resized || !idle || now - lastDraw >= 1.0 / kIdleDrawRate;
+    const double idlePeriod = 1.0 / (now - lastBusy > kLongIdleAfter ? kLongIdleDrawRate : kIdleDrawRate);
+    const bool due = lastDraw < 0.0 || events.resized || !idle || now - lastDraw >= idlePeriod;
     if (steps > 0 && due) {
       if (!idle) {
         const double wait = cap.WaitBefore(now);
@@ -341,7 +345,7 @@ int GameApp::RunWindow() {
     }
     // Wait for the next step (or, idle, the next idle frame); any input wakes the loop at once.
     const double untilStep = pacer_.step() - pacer_.owed();
-    const double untilIdleDraw = lastDraw + 1.0 / kIdleDrawRate - Seconds();
+    const double untilIdleDraw = lastDraw + idlePeriod - Seconds();
     if (idle)
       WaitForEventOr(std::clamp(untilIdleDraw, untilStep, kIdleStepBatch));
     else if (steps == 0)
