@@ -41,6 +41,7 @@ const Decoration kDecorations[] = {{2, "Colour dip", "colour dip", "colour_dip"}
                                    {3, "Pattern dip", "pattern dip", "pattern_dip"},
                                    {4, "Spray", "spray", "spray"},
                                    {5, "Stickers", "stickers", "stickers"}};
+const char* kTipDismiss = "UI/How To Play/Card/Got it";
 const char* kStageNames[] = {"0 Character", "1 Clean",    "2 Colour Dip", "3 Texture Dip",
                              "4 Spray",     "5 Stickers", "6 Buttons"};
 
@@ -138,6 +139,8 @@ void AutoPlayer::Drag(const std::vector<glm::vec2>& points) {
 
 void AutoPlayer::Shot(const std::string& name) {
   if (desc_.shotsDir.empty()) return;
+  // A stage's first-time tip is read and put away before the picture.
+  if (Pressable(kTipDismiss)) Press(kTipDismiss);
   const std::string out = desc_.shotsDir + "/" + name + ".png";
   std::string error;
   if (game_.renderer().SaveScreenshot(out, &error)) {
@@ -157,6 +160,7 @@ Json AutoPlayer::Run() {
   stage_ = StageIndex();
   stageSince_ = game_.scene().time().time;
   try {
+    AcceptTerms();
     for (int n = 0; n < desc_.customers; ++n) {
       customer_ = Json::object();
       customer_["customer"] = n + 1;
@@ -198,6 +202,15 @@ Json AutoPlayer::Run() {
     eng::LogError("autoplay", std::to_string(unsaved.size()) + " changed settings could not be written");
   }
   return summary;
+}
+
+void AutoPlayer::AcceptTerms() {
+  // The first start asks for the terms; a player reads and accepts them.
+  const std::string accept = "UI/Terms/Card/Accept";
+  eng::GameObject* page = game_.scene().Find("UI/Terms");
+  if (!page || !page->activeInHierarchy()) return;
+  WaitPress(accept);
+  WaitFor("the terms page to close", [&] { return !page->activeInHierarchy(); });
 }
 
 void AutoPlayer::ServeCustomer(int n) {

@@ -52,6 +52,7 @@ class AutoPlayer {
   void Drag(const std::vector<glm::vec2>& points);
   void Shot(const std::string& name);
 
+  void AcceptTerms();
   void ServeCustomer(int n);
   void Clean();
   void FingerMove(glm::vec2 delta);

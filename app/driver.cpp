@@ -16,6 +16,7 @@
 #include "engine/core/scene.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
+#include "engine/platform/url_opener.h"
 #include "gallery/gallery_keeper.h"
 #include "game/game_manager.h"
 
@@ -184,6 +185,11 @@ struct DriverCommands {
          return screens;
        }},
       {"sounds", [](Driver& d) { return RecentSounds(d.scene_); }},
+      {"lastOpenedUrl",
+       [](Driver& d) {
+         const eng::UrlOpener* urls = d.scene_.GetService<eng::UrlOpener>();
+         return Json(urls ? urls->lastOpened() : std::string());
+       }},
       {"time", [](Driver& d) { return Json(d.scene_.time().time); }},
       {"recording", [](Driver& d) { return d.hooks_.recording ? Json(d.hooks_.recording()) : Json(); }},
       {"gallery",

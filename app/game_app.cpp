@@ -17,6 +17,7 @@
 #include "app/recording.h"
 #include "app/replay.h"
 #include "app/x11_errors.h"
+#include "app/window_size.h"
 #include "content/catalog_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -30,6 +31,7 @@
 #include "engine/platform/asset_root.h"
 #include "engine/platform/catalog.h"
 #include "engine/platform/settings.h"
+#include "engine/platform/url_opener.h"
 #include "engine/platform/user_dirs.h"
 #include "engine/render/gpu_device.h"
 #include "engine/render/renderer.h"
@@ -92,12 +94,20 @@ GameApp::GameApp(const Options& options) : options_(options), pacer_({.step = op
   settings_ = eng::Settings::Open(dataDir + "/" + kSettingsFile);
   net_ = NetServices::Create(LoadDeployConfig(), dataDir);
   audio_ = std::make_unique<eng::AudioSystem>(options.display == DisplayMode::Headless || options.drive);
+  // A player's window opens addresses in the browser; every other run only records them.
+  const bool player =
+      options.display == DisplayMode::Window && !options.drive && !options.autoplay && options.replayFile.empty();
+  urls_ = std::make_unique<eng::UrlOpener>(
+      eng::UrlOpenerDesc{.mode = player ? eng::UrlOpenMode::SystemBrowser : eng::UrlOpenMode::Record});
 
   if (options.display != DisplayMode::Headless) {
+    const glm::ivec2 size = options.display == DisplayMode::Window && !options.sizeChosen
+                                ? RememberedWindowSize(*settings_, {options.width, options.height})
+                                : glm::ivec2(options.width, options.height);
     eng::GpuDeviceResult gpu = eng::GpuDevice::Create(
         {.mode = options.display == DisplayMode::Offscreen ? eng::GpuMode::Offscreen : eng::GpuMode::Window,
-         .width = options.width,
-         .height = options.height});
+         .width = size.x,
+         .height = size.y});
     if (!gpu.ok()) {
       error_ = gpu.error;
       noWindow_ = options.display == DisplayMode::Window;
@@ -109,6 +119,7 @@ GameApp::GameApp(const Options& options) : options_(options), pacer_({.step = op
   physics_ = std::make_unique<eng::PhysicsWorld>();
   scene_ = std::make_unique<eng::Scene>(kSceneSeed);
   scene_->SetService(physics_.get());
+  scene_->SetService(urls_.get());
   // Debug keys are for developers and for the automation driver, never for players.
   scene_->input().SetDebugKeysEnabled(options.dev || options.drive);
   // The content catalogue: stages load stickers, stencils, patterns and button sets from it by label.
@@ -274,6 +285,7 @@ int GameApp::RunWindow() {
   for (;;) {
     ++loops;
     const PumpResult events = PumpEvents(window, input);
+    if (events.resized) RememberWindowSize(*settings_, window);
     if (events.quit || X11WindowLost()) break;
     if (events.toggleFullscreen) gpu_->SetFullscreen(!gpu_->fullscreen());
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) {

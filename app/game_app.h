@@ -19,6 +19,7 @@ class Renderer;
 class Scene;
 class Settings;
 class UiSystem;
+class UrlOpener;
 }  // namespace eng
 
 struct NetServices;
@@ -80,6 +81,7 @@ class GameApp {
   bool noWindow_ = false;
   std::unique_ptr<eng::Settings> settings_;
   std::unique_ptr<NetServices> net_;  // outlives the scene's telemetry and configuration components
+  std::unique_ptr<eng::UrlOpener> urls_;
   std::unique_ptr<eng::AudioSystem> audio_;
   std::unique_ptr<eng::GpuDevice> gpu_;
   std::unique_ptr<eng::PhysicsWorld> physics_;

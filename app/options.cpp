@@ -136,6 +136,7 @@ std::optional<std::string> ParseOptions(int argc, char** argv, Options& o) {
       }
       o.width = w;
       o.height = h;
+      o.sizeChosen = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {

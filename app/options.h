@@ -18,9 +18,10 @@ struct Options {
   std::string assetsDir;          // --assets: folder holding assets/ and scene/data/ (default: searched)
   double frameTime = 1.0 / 60.0;  // fixed frame time of driven and headless runs
   int width = 1280, height = 720;
-  std::string recordFile;  // --record FILE: write every input of the session as it goes
-  std::string replayFile;  // --replay FILE: play a recording back
-  std::string gifFile;     // --gif FILE: with --replay, an animation of the decorating
+  bool sizeChosen = false;  // --size given (else a window opens at its remembered size)
+  std::string recordFile;   // --record FILE: write every input of the session as it goes
+  std::string replayFile;   // --replay FILE: play a recording back
+  std::string gifFile;      // --gif FILE: with --replay, an animation of the decorating
   bool help = false;
   bool where = false;        // --where: print the folders the program uses and exit
   bool checkWindow = false;  // --check-window: exit 0 when a window can be opened here, else 4

@@ -76,6 +76,7 @@ void BM_FramesWhileAPostHangs(benchmark::State& state) {
     analytics.clientTag = "WORKSHOP";
     analytics.webClient = &web;
     analytics.timeoutSeconds = 0.3;
+    analytics.GrantConsent();
     scene.FinishBuild();
     analytics.LogAnalytics("EVENTNAME", {{"RemoveAdsBtn", "test"}});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -150,6 +150,7 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
   if (j.contains("gallery")) ParseGalleryData(j["gallery"], d.gallery, origin);
   if (j.contains("spray")) ParseSprayData(j["spray"], d.spray, origin);
   if (j.contains("stickers")) ParseStickerData(j["stickers"], d.stickers, origin);
+  if (j.contains("ui")) ParseUiData(j["ui"], d.ui, origin);
   return d;
 }
 

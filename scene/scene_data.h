@@ -15,6 +15,7 @@
 #include "stages/dip/build/dip_data.h"
 #include "stages/spray/build/spray_data.h"
 #include "stages/stickers/build/stickers_data.h"
+#include "ui/build/ui_data.h"
 
 namespace scene {
 
@@ -78,6 +79,7 @@ struct SceneData {
   GalleryData gallery;        // the finished controllers kept and shown
   SprayData spray;            // the spray stage and its can
   StickerStageData stickers;  // the sticker stage, its stamp and its spray mode
+  UiScreensData ui;           // the interface screens and their motions
 };
 
 // Parses scene data from JSON text; unknown keys are ignored, bad values keep the defaults (logged).

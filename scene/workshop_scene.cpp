@@ -35,6 +35,7 @@
 #include "services/remote_config_manager.h"
 #include "stages/clean/build/dirt_texture.h"
 #include "stages/dip/build/dip_tools.h"
+#include "ui/build/screens_scene.h"
 
 namespace scene {
 namespace {
@@ -158,9 +159,9 @@ void BuildCameraRig(eng::Scene& s, const SceneData& data, eng::GameObject& camer
 
 namespace {
 
-// The shared screens: the coin balance, the decoration selector and the rating pop-up. Each stage
-// adds its own screen.
-void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
+// The shared screens: the coin balance and the decoration selector. Each stage adds its own screen;
+// the pop-ups, pages and tips come after the stages (ui/build).
+void BuildInterface(eng::Scene& s, UserManager& user) {
   using ui::At;
   GameObject& root = s.CreateObject("UI");
 
@@ -194,16 +195,6 @@ void BuildInterface(eng::Scene& s, game::GameManager& gm, UserManager& user) {
                         c.colour, [&pick, stage = c.stage] { pick.SelectStage(stage); });
   }
   selector.SetActive(false);
-
-  GameObject& rate = ui::Canvas(s, "Rate Panel", &root, 30);
-  GameObject& rateCard = ui::Panel(s, "Card", &rate, At({0.5f, 0.5f}, {0, 0}, {620, 300}));
-  rateCard.AddComponent<eng::ScreenFit>();
-  eng::RectDesc rateTitle = At({0.5f, 1}, {0, -70}, {560, 90});
-  ui::Label(s, "Title", &rateCard, "Enjoying the workshop?", 40, ui::kInk, &rateTitle);
-  ui::ButtonWithLabel(s, "Close", &rateCard, At({0.5f, 0}, {0, 70}, {220, 80}), "Later", ui::kInfo,
-                      [&rate] { rate.SetActive(false); });
-  rate.SetActive(false);
-  gm.ratePanel = &rate;
 }
 
 }  // namespace
@@ -299,7 +290,7 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   BuildControllers(s, data, gm);
   BuildCustomers(s, data);
 
-  BuildInterface(s, gm, user);
+  BuildInterface(s, user);
 
   // The stage list, in the order of the stage indexes in game/game_types.h.
   SceneContext ctx{s, data, services, gm, user, *s.Find("UI"), s.CreateObject("Stages"), *s.Find("UI/Stage Selector")};
@@ -314,6 +305,7 @@ void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   builders[game::kButtonStage] = BuildButtonStage;
   for (Builder build : builders) gm.stagesGO.push_back(&build(ctx));
   BuildGallery(ctx);
+  BuildScreens(ctx);
 
   s.FinishBuild();
 }

@@ -87,8 +87,27 @@ void OurAnalytics::LogAnalytics(const std::string& EventName, const AnalyticsPro
     eng::LogError(kTag, "event \"" + EventName + "\" not posted: " + built.error);
     return;
   }
+  if (!consent_) {
+    if (held_.size() >= kMaxHeldEvents) {
+      eng::LogWarn(kTag, "event \"" + EventName + "\" dropped: " + std::to_string(kMaxHeldEvents) +
+                             " events already wait for the player's consent");
+      return;
+    }
+    eng::LogDebug(kTag, "event \"" + EventName + "\" waits for the player's consent");
+    held_.push_back(std::move(*built.body));
+    return;
+  }
   if (!ReadyToSend()) return;
   StartRoutine(Send(std::move(*built.body)));
+}
+
+void OurAnalytics::GrantConsent() {
+  if (consent_) return;
+  consent_ = true;
+  std::vector<std::string> held = std::move(held_);
+  held_.clear();
+  if (held.empty() || !ReadyToSend()) return;
+  for (std::string& body : held) StartRoutine(Send(std::move(body)));
 }
 
 eng::Routine OurAnalytics::Send(std::string body) {

@@ -10,7 +10,10 @@ mkdir -p "$out"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 shoot() {  # name size
-  printf '%s\n' '{"cmd":"step","seconds":2}' "{\"cmd\":\"screenshot\",\"out\":\"$out/$1.png\"}" '{"cmd":"quit"}' |
+  # A first start: the player accepts the terms and puts the first tip away.
+  printf '%s\n' '{"cmd":"press","path":"UI/Terms/Card/Accept"}' '{"cmd":"step","seconds":0.6}' \
+    '{"cmd":"press","path":"UI/How To Play/Card/Got it"}' \
+    '{"cmd":"step","seconds":2}' "{\"cmd\":\"screenshot\",\"out\":\"$out/$1.png\"}" '{"cmd":"quit"}' |
     "$bin" --drive --offscreen --size "$2" --data-dir "$data/$1" >/dev/null
   echo "wrote $out/$1.png ($2)"
 }

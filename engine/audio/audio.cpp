@@ -62,6 +62,11 @@ std::shared_ptr<AudioClip> AudioSystem::Load(const std::string& path) {
   return std::shared_ptr<AudioClip>(new AudioClip(path, chunk, length));
 }
 
+void AudioSystem::SetMuted(bool muted) {
+  muted_ = muted;
+  if (open_) Mix_MasterVolume(muted ? 0 : MIX_MAX_VOLUME);
+}
+
 int AudioSystem::Play(const AudioClip& clip, int channel, bool loop, float volume) {
   if (!open_ || !clip.chunk_) return channel;
   if (channel >= 0) Mix_HaltChannel(channel);

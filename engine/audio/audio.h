@@ -56,6 +56,11 @@ class AudioSystem {
   // Loads a WAV file; a missing or broken file gives a silent clip and a log line naming it.
   std::shared_ptr<AudioClip> Load(const std::string& path);
 
+  // Silences every sound, playing ones included, until unmuted (the player's sound switch). Sources
+  // keep playing in game time, so nothing that depends on a sound's length changes.
+  void SetMuted(bool muted);
+  bool muted() const { return muted_; }
+
   // Used by AudioSource.
   int Play(const AudioClip& clip, int channel, bool loop, float volume);
   // Remembers a sound started (silent or not), keeping the last kRecentSounds.
@@ -68,6 +73,7 @@ class AudioSystem {
  private:
   bool open_ = false;
   std::deque<SoundStart> recent_;
+  bool muted_ = false;
 };
 
 // Plays one clip at a time: Play() starts it from the beginning, cutting off the same source's

@@ -136,6 +136,7 @@ void Input::Feed(const InputEvent& e) {
 }
 
 void Input::BeginFrame() {
+  heldBack_ = false;
   down_ = up_ = 0;
   keysDown_.clear();
   keysUp_.clear();
@@ -159,16 +160,37 @@ void Input::BeginFrame() {
   pointerDelta_ = pointer_ - framePointerStart_;
 }
 
-bool Input::GetMouseButton(int b) const { return b >= 0 && b < 8 && (held_ >> b) & 1u; }
-bool Input::GetMouseButtonDown(int b) const { return b >= 0 && b < 8 && (down_ >> b) & 1u; }
-bool Input::GetMouseButtonUp(int b) const { return b >= 0 && b < 8 && (up_ >> b) & 1u; }
+void Input::HoldBackPointer(bool modalShown) {
+  bool pressing = held_ != 0, ending = up_ != 0;
+  for (const Touch& t : touches_) {
+    const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    pressing = pressing || !ended;
+    ending = ending || ended;
+  }
+  if (modalShown) {
+    swallowing_ = pressing;
+    heldBack_ = true;
+    return;
+  }
+  heldBack_ = swallowing_ && (pressing || ending);
+  if (!pressing) swallowing_ = false;  // released: the next press is the game's
+}
+
+const std::vector<Touch>& Input::touches() const {
+  static const std::vector<Touch> kNone;
+  return heldBack_ ? kNone : touches_;
+}
+
+bool Input::GetMouseButton(int b) const { return !heldBack_ && b >= 0 && b < 8 && (held_ >> b) & 1u; }
+bool Input::GetMouseButtonDown(int b) const { return !heldBack_ && b >= 0 && b < 8 && (down_ >> b) & 1u; }
+bool Input::GetMouseButtonUp(int b) const { return !heldBack_ && b >= 0 && b < 8 && (up_ >> b) & 1u; }
 bool Input::GetKey(std::string_view n) const { return keysHeld_.find(n) != keysHeld_.end(); }
 bool Input::GetKeyDown(std::string_view n) const { return keysDown_.find(n) != keysDown_.end(); }
 bool Input::GetKeyUp(std::string_view n) const { return keysUp_.find(n) != keysUp_.end(); }
 
 float Input::GetAxis(std::string_view name) const {
-  if (name == "Mouse X") return pointerDelta_.x * 0.1f;
-  if (name == "Mouse Y") return pointerDelta_.y * 0.1f;
+  if (name == "Mouse X") return pointerDelta().x * 0.1f;
+  if (name == "Mouse Y") return pointerDelta().y * 0.1f;
   return 0.0f;
 }
 

@@ -46,6 +46,14 @@ class Input {
 
   // Applies the queued events; called first thing in every frame.
   void BeginFrame();
+  // Decides, after the interface has read this frame's pointer, whether the rest of the frame sees it:
+  // while a modal screen is up the game reads an idle pointer (no buttons, edges, touches, movement or
+  // wheel). A press that was held back stays held back until it has been released, its release
+  // included, so a screen closed under the finger lets no half press through. The interface calls
+  // this every frame.
+  void HoldBackPointer(bool modalShown);
+  // True when the game reads an idle pointer for the rest of this frame.
+  bool pointerHeldBack() const { return heldBack_; }
 
   // --- reading ---
   bool GetMouseButton(int button) const;
@@ -53,9 +61,9 @@ class Input {
   bool GetMouseButtonUp(int button) const;
   glm::vec2 mousePosition() const { return pointer_; }
   // Movement of the pointer this frame.
-  glm::vec2 pointerDelta() const { return pointerDelta_; }
-  const std::vector<Touch>& touches() const { return touches_; }
-  int touchCount() const { return int(touches_.size()); }
+  glm::vec2 pointerDelta() const { return heldBack_ ? glm::vec2(0.0f) : pointerDelta_; }
+  const std::vector<Touch>& touches() const;
+  int touchCount() const { return int(touches().size()); }
   bool GetKey(std::string_view name) const;
   bool GetKeyDown(std::string_view name) const;
   bool GetKeyUp(std::string_view name) const;
@@ -70,7 +78,7 @@ class Input {
   void SetDebugKeysEnabled(bool on) { debugKeys_ = on; }
   bool debugKeysEnabled() const { return debugKeys_; }
   // Wheel notches turned this frame (away from the player positive).
-  float wheelDelta() const { return wheel_; }
+  float wheelDelta() const { return heldBack_ ? 0.0f : wheel_; }
 
  private:
   struct Event {
@@ -96,6 +104,8 @@ class Input {
   std::string text_;
   bool debugKeys_ = false;
   float wheel_ = 0.0f;
+  bool heldBack_ = false;    // this frame's pointer is hidden from the game
+  bool swallowing_ = false;  // a press began under a modal screen and has not ended yet
   std::function<void(const InputEvent&)> observer_;
 };
 

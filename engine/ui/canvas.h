@@ -17,10 +17,13 @@ enum class CanvasScaleMode {
 struct CanvasDesc {
   int sortOrder = 0;  // canvases draw in ascending order; the highest is hit first
   CanvasScaleMode scaleMode = CanvasScaleMode::ConstantPixelSize;
-  float scaleFactor = 1.0f;                      // ConstantPixelSize
+  float scaleFactor = 1.0f;                         // ConstantPixelSize
   glm::vec2 referenceResolution{1080.0f, 1920.0f};  // ScaleWithScreenSize
-  float matchWidthOrHeight = 0.0f;               // 0 = match width, 1 = match height
-  float referenceDpi = 96.0f;                    // ConstantPhysicalSize
+  float matchWidthOrHeight = 0.0f;                  // 0 = match width, 1 = match height
+  float referenceDpi = 96.0f;                       // ConstantPhysicalSize
+  // While shown, nothing below takes the pointer: lower canvases are not hit, and the game reads an
+  // idle pointer (Input::HoldBackPointer). For pop-ups and pages that must be answered first.
+  bool modal = false;
 };
 
 class Canvas : public Cloneable<Canvas, RectTransform> {

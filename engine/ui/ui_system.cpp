@@ -107,6 +107,7 @@ void UiSystem::Walk() {
   nodes_.clear();
   graphics_.clear();
   sorted_.clear();
+  modalFloor_ = 0;
   for (Canvas* c : canvases_) {
     // A canvas under another canvas is laid out as a plain rect of its parent, not as a second root.
     bool nested = false;
@@ -118,6 +119,7 @@ void UiSystem::Walk() {
     return a->gameObject().handle().index < b->gameObject().handle().index;
   });
   for (Canvas* c : sorted_) {
+    if (c->desc.modal) modalFloor_ = int(nodes_.size());
     c->Fit(glm::vec2(screen_), dpi_);
     Visit(c->gameObject(), UiRect{}, -1, GroupState{}, c->scale(), glm::vec2(c->scale()), true);
   }
@@ -181,7 +183,7 @@ void UiSystem::Visit(GameObject& object, const UiRect& parentRect, int parent, G
 }
 
 int UiSystem::HitNode(glm::vec2 p) const {
-  for (int i = int(nodes_.size()) - 1; i >= 0; --i) {
+  for (int i = int(nodes_.size()) - 1; i >= modalFloor_; --i) {
     const Node& n = nodes_[size_t(i)];
     if (!n.blocksRaycasts || !n.screen.Contains(p)) continue;
     for (uint32_t g = 0; g < n.graphicCount; ++g) {
@@ -276,6 +278,15 @@ void UiSystem::ProcessEvents() {
     if (!live || in.GetKeyDown("Return") || in.GetKeyDown("Enter")) actions.push_back([this] { Focus(nullptr); });
   }
   for (auto& a : actions) a();
+  // Asked after the clicks, which may have opened or closed a modal screen.
+  in.HoldBackPointer(modalShown());
+}
+
+bool UiSystem::modalShown() const {
+  for (const Canvas* c : canvases_) {
+    if (c->desc.modal && c->gameObject().activeInHierarchy()) return true;
+  }
+  return false;
 }
 
 void UiSystem::BuildQuads(QuadBatch& out) {

@@ -81,6 +81,8 @@ class UiSystem {
 
   // Whether the pointer was over an interface graphic in the last Interface phase.
   bool pointerOverUi() const { return pointerOverUi_; }
+  // Whether a modal canvas is shown now (it blocks everything below it, the game included).
+  bool modalShown() const;
   // The focused input field, or null; while there is one the app should have text input on.
   InputField* focusedField() const;
   bool wantsTextInput() const { return focusedField() != nullptr; }
@@ -132,6 +134,7 @@ class UiSystem {
   std::vector<Canvas*> sorted_;
   std::vector<Node> nodes_;
   std::vector<Graphic*> graphics_;
+  int modalFloor_ = 0;  // the first node the pointer can hit: the topmost modal canvas's root, or 0
 
   ObjectHandle pressed_;  // the control a press went down on, until the release
   ObjectHandle focused_;  // the focused input field's object

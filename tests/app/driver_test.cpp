@@ -35,9 +35,12 @@ TEST_F(DriverTest, StateStepAndObjectAnswerWithTheGameAsItIs) {
   EXPECT_EQ(s["stage"], 0);
   EXPECT_EQ(s["gallery"], 0);
   EXPECT_TRUE(s["recording"].is_null());
+  // Counted from where the game is (the fixture has accepted the terms already).
+  const uint64_t frame0 = scene().time().frameCount;
+  const double time0 = scene().time().time;
   Json st = Send(R"({"cmd":"step","seconds":1.5})");
-  EXPECT_EQ(st["frame"], 90);
-  EXPECT_NEAR(st["time"].get<double>(), 1.5, 1e-9);
+  EXPECT_EQ(st["frame"], frame0 + 90);
+  EXPECT_NEAR(st["time"].get<double>(), time0 + 1.5, 1e-9);
   Json l = Send(R"({"cmd":"object","path":"Directional Light"})");
   EXPECT_EQ(l["ok"], true);
   EXPECT_EQ(l["components"], Json::array({"Light"}));
@@ -86,13 +89,14 @@ TEST_F(DriverTest, NumbersThatDoNotFitAreRefusedNotWrappedOrCoerced) {
       R"({"cmd":"step","seconds":1e39})",
       std::string(R"({"cmd":"step","frames":1})") + '\0' + R"({"cmd":"quit"})",
   };
+  const uint64_t frame0 = scene().time().frameCount;  // after the fixture accepted the terms
   for (const std::string& line : hostile) {
     Json j = Send(line);
     EXPECT_EQ(j["ok"], false) << line;
     EXPECT_FALSE(j.value("error", "").empty()) << line;
   }
   EXPECT_FALSE(driver_->quitRequested());
-  EXPECT_EQ(scene().time().frameCount, 0) << "no refused line may step the game";
+  EXPECT_EQ(scene().time().frameCount, frame0) << "no refused line may step the game";
   const glm::vec2 p = scene().input().mousePosition();
   EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
   EXPECT_FALSE(scene().input().GetMouseButton(0));

@@ -22,10 +22,8 @@ class CleanScreenshots : public CleanTest {
     o.assetsDir = WORKSHOP_SOURCE_DIR;
     game_ = std::make_unique<app::GameApp>(o);
     ASSERT_TRUE(game_->ok()) << game_->error();
-    eng::Renderer* r = &game_->renderer();
-    app::DriverHooks hooks;
-    hooks.screenshot = [r](const std::string& path, std::string& error) { return r->SaveScreenshot(path, &error); };
-    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, std::move(hooks));
+    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, app::MakeDriverHooks(*game_));
+    AcceptTerms();
     Step(1);
   }
   void Shot(const std::string& name) { Send(R"({"cmd":"screenshot","out":")" + out_ + "/" + name + R"("})"); }

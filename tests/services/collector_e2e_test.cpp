@@ -131,6 +131,7 @@ StartResult StartGame(const fs::path& dir, const std::string& configUrl, const s
   analytics.clientTag = kClientTag;
   analytics.webClient = &web;
   analytics.timeoutSeconds = timeoutSeconds;
+  analytics.GrantConsent();  // the player has accepted the terms
   auto& manager = obj.AddComponent<RemoteConfigManager>();
   manager.settings = store.get();
   manager.remoteConfig = &config;

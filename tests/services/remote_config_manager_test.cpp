@@ -35,6 +35,7 @@ struct ManagerScene {
     analytics->encryptionKey = "0123456789ABCDEF";
     analytics->clientTag = "WORKSHOP";
     analytics->webClient = &web;
+    analytics->GrantConsent();  // the player has accepted the terms
     manager = &obj.AddComponent<RemoteConfigManager>();
     manager->settings = &store;
     manager->remoteConfig = &config;

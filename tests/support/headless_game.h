@@ -2,7 +2,8 @@
 // Base fixture for tests of the whole game: the workshop exactly as the program builds it (every engine
 // world included), headless on a fixed 1/60 s frame time, with its stored settings in a fresh folder,
 // driven through the automation driver with the program's own hooks — so controls are pressed through
-// the real input path, as a player would.
+// the real input path, as a player would. Like a player, each test first accepts the terms on the page
+// of the first start (a test of that page sets acceptTerms_ = false in its constructor).
 #include <unistd.h>
 
 #include <filesystem>
@@ -36,6 +37,7 @@ class HeadlessGameTest : public ::testing::Test {
     game_ = std::make_unique<app::GameApp>(o);
     ASSERT_TRUE(game_->ok()) << game_->error();
     driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, app::MakeDriverHooks(*game_));
+    if (acceptTerms_) AcceptTerms();
   }
   void TearDown() override {
     driver_.reset();
@@ -58,6 +60,8 @@ class HeadlessGameTest : public ::testing::Test {
   bool Press(const std::string& path) {
     return Command(R"({"cmd":"press","path":")" + path + R"("})").value("ok", false);
   }
+  // Presses "Accept" on the terms page, as a player does at the first start.
+  void AcceptTerms() { ASSERT_TRUE(Press("UI/Terms/Card/Accept")) << "the terms page is not shown"; }
   eng::Scene& scene() { return game_->scene(); }
   eng::GameObject& Obj(const std::string& path) {
     eng::GameObject* o = scene().Find(path);
@@ -65,6 +69,7 @@ class HeadlessGameTest : public ::testing::Test {
     return *o;
   }
 
+  bool acceptTerms_ = true;
   std::string dir_;
   std::unique_ptr<app::GameApp> game_;
   std::unique_ptr<app::Driver> driver_;

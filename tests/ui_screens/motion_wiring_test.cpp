@@ -1,0 +1,82 @@
+// The interface motions where the workshop puts them: the speech bubble floats around its place, the
+// coin balance shakes once when coins land and settles back, the decoration choices pulse, and the
+// clean stage's finger strokes until the player's finger is down.
+#include "content/user_manager.h"
+#include "engine/core/transform.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_image.h"
+#include "game/game_manager.h"
+#include "tests/ui_screens/screens_fixture.h"
+#include "ui/shake.h"
+
+namespace {
+
+class MotionWiringTest : public ScreensTest {};
+
+TEST_F(MotionWiringTest, TheBubbleFloatsAroundItsPlaceInTheLayout) {
+  Seconds(0.5);
+  eng::GameObject& bubble = Obj("UI/0 Character Screen/Bubble");
+  const auto* shake = bubble.GetComponent<screens::Shake>();
+  ASSERT_NE(shake, nullptr);
+  float least = 1e9f, most = 0.0f;
+  for (int i = 0; i < 120; ++i) {
+    Frames(1);
+    const float d = glm::length(glm::vec2(bubble.transform().position() - shake->startPos));
+    least = std::min(least, d);
+    most = std::max(most, d);
+  }
+  EXPECT_NEAR(least, shake->amplitude, 1e-3f);
+  EXPECT_NEAR(most, shake->amplitude, 1e-3f);
+  // Its centre is the bubble's place in the layout, next to the customer: not the screen's corner.
+  EXPECT_GT(shake->startPos.x, 640.0f);
+  EXPECT_GT(shake->startPos.y, 360.0f);
+}
+
+TEST_F(MotionWiringTest, TheCoinBalanceShakesOnceAsCoinsLandAndSettlesBack) {
+  Seconds(0.5);
+  eng::GameObject& coins = Obj("UI/HUD/Coins");
+  auto* rect = coins.GetComponent<eng::RectTransform>();
+  const glm::vec2 home = rect->anchoredPosition();
+  int movedFrames = 0;
+  for (int i = 0; i < 20; ++i) {  // a payout's coins land 0.05 s apart
+    if (i % 3 == 0) UserManager::instance->AddCoins(10);
+    Frames(1);
+    movedFrames += rect->anchoredPosition() != home;
+  }
+  EXPECT_GT(movedFrames, 10);
+  EXPECT_NE(coins.GetComponent<screens::ShakeOnce>(), nullptr);
+  Seconds(1.0);
+  EXPECT_EQ(rect->anchoredPosition(), home);
+  EXPECT_EQ(coins.GetComponent<screens::ShakeOnce>(), nullptr) << "one burst, then it is gone";
+}
+
+TEST_F(MotionWiringTest, TheDecorationChoicesPulseAndTheCleanFingerStrokes) {
+  ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
+  eng::GameObject& finger = Obj("UI/1 Clean Screen/Hint/Finger");
+  for (int i = 0; i < 300 && !finger.activeInHierarchy(); ++i) Frames(1);  // shown with the scraper
+  ASSERT_TRUE(finger.activeInHierarchy());
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 100; ++i) {
+    Frames(1);
+    lo = std::min(lo, finger.transform().localPosition().x);
+    hi = std::max(hi, finger.transform().localPosition().x);
+  }
+  EXPECT_GT(hi - lo, 150.0f) << "the stroke runs across the controller";
+  Command(R"({"cmd":"pointer","action":"down","x":640,"y":300})");
+  Frames(2);
+  EXPECT_FALSE(finger.GetComponent<eng::UiImage>()->enabled()) << "out of the way once the finger is down";
+  Command(R"({"cmd":"pointer","action":"up","x":640,"y":300})");
+
+  Obj("UI/Stage Selector").SetActive(true);
+  eng::UiImage& choice = *Obj("UI/Stage Selector/Card/Spray").GetComponent<eng::UiImage>();
+  glm::vec4 lightest(0.0f), darkest(1.0f);
+  for (int i = 0; i < 120; ++i) {
+    Frames(1);
+    lightest = glm::max(lightest, choice.color);
+    darkest = glm::min(darkest, choice.color);
+  }
+  EXPECT_GT(lightest.b - darkest.b, 0.1f) << "a gentle pulse towards white";
+  EXPECT_EQ(darkest.a, 1.0f);
+}
+
+}  // namespace
