@@ -128,6 +128,12 @@ GpuDeviceResult GpuDevice::Create(const GpuDeviceDesc& desc) {
 }
 
 GpuDevice::~GpuDevice() {
+  if (context_) {
+    MakeCurrent();
+    for (void* fence : inFlight_) {
+      if (fence) glDeleteSync(static_cast<GLsync>(fence));
+    }
+  }
   lifetime_.reset();  // resources still holding GL names must not delete them once the context is gone
   if (abandoned_) return;
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
@@ -157,7 +163,20 @@ Image GpuDevice::ReadPixels() const {
   return image;  // GL reads rows bottom-up, as Image stores them
 }
 
-void GpuDevice::Present() { SDL_GL_SwapWindow(window_); }
+void GpuDevice::Present() {
+  glFlush();
+  SDL_GL_SwapWindow(window_);
+  ++frame_;
+  inFlight_.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+  while (inFlight_.size() > kMaxFramesInFlight) {
+    GLsync oldest = static_cast<GLsync>(inFlight_.front());
+    inFlight_.erase(inFlight_.begin());
+    if (!oldest) continue;
+    // A second at most: a frame that takes longer is not worth hanging the program for.
+    glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+    glDeleteSync(oldest);
+  }
+}
 
 int GpuDevice::refreshRate() const {
   SDL_DisplayMode mode;

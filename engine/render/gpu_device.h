@@ -2,8 +2,10 @@
 // The GPU side of the renderer: an SDL window (or an offscreen surface) with an OpenGL ES 3.0
 // context. Everything that touches GL needs a live device; textures, meshes and shaders create their
 // GL objects lazily against it and release them only while it is alive.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/image.h"
 
@@ -51,7 +53,10 @@ class GpuDevice {
   // Reads the current back buffer (what the frame drew, before Present) into an RGBA8 image, rows
   // bottom-up. Call after drawing and before Present.
   Image ReadPixels() const;
-  // Shows the frame (swaps buffers).
+  // Shows the frame: sends what is queued to the GPU, swaps buffers, then waits while more than
+  // kMaxFramesInFlight frames are still being drawn. Without that wait a renderer that queues work
+  // (the software rasteriser does) lets the program race ahead, and every frame queued holds its
+  // binned triangles in memory.
   void Present();
   // True when the driver accepted waiting for the display's refresh at each Present (windowed only).
   // Some drivers accept it and still return at once; the caller may time Present to be sure.
@@ -65,6 +70,9 @@ class GpuDevice {
   // Switches the window between desktop fullscreen and a window; false (logged) when it cannot.
   bool SetFullscreen(bool on);
   bool fullscreen() const;
+  static constexpr size_t kMaxFramesInFlight = 2;
+  // Frames shown so far (Present calls): the clock textures use to tell when painting has paused.
+  uint64_t frame() const { return frame_; }
   // Makes this device's context current (the renderer does so before drawing, so several devices
   // can live in one process).
   void MakeCurrent() const;
@@ -80,6 +88,8 @@ class GpuDevice {
   bool abandoned_ = false;
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext
+  uint64_t frame_ = 0;
+  std::vector<void*> inFlight_;  // GLsync fences of the frames presented and maybe not yet drawn, oldest first
   std::shared_ptr<GpuLifetime> lifetime_ = std::make_shared<GpuLifetime>();
 };
 
