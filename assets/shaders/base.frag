@@ -18,13 +18,20 @@ uniform vec3 u_AmbientGround;
 uniform vec3 u_CameraPos;
 vec3 Shade(vec3 albedo, vec3 n) {
   n = normalize(gl_FrontFacing ? n : -n);
-  vec3 l = -normalize(u_LightDir);
+  vec3 l = -u_LightDir;  // unit already: the renderer normalises it once per frame
   vec3 v = normalize(u_CameraPos - v_WorldPos);
   float wrap = max((dot(n, l) + 0.25) / 1.25, 0.0);
   vec3 ambient = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
   vec3 h = normalize(l + v);
-  float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.35 * step(0.0, dot(n, l));
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.18;
+  // x^48 and r^3 by multiplication: exact, and far cheaper per pixel than pow's exp and log.
+  float x = max(dot(n, h), 0.0);
+  float x6 = x * x;
+  x6 = x6 * x6 * x6;
+  float x24 = x6 * x6;
+  x24 *= x24;
+  float spec = x24 * x24 * 0.35 * step(0.0, dot(n, l));
+  float r = 1.0 - max(dot(n, v), 0.0);
+  float rim = r * r * r * 0.18;
   return albedo * (ambient + u_LightColor * wrap) + u_LightColor * spec + vec3(rim);
 }
 void main() {
