@@ -96,15 +96,27 @@ uint32_t Mesh::Sync(GpuDevice& device) {
   return vao_;
 }
 
-void Mesh::Draw(uint32_t subMeshIndex) const {
-  if (!vao_ || subMeshIndex >= subMeshCount()) return;
-  SubMesh s = subMesh(subMeshIndex);
-  uint32_t total = uint32_t(data_.indices.size());
-  if (s.firstIndex >= total) return;
-  uint32_t count = std::min(s.indexCount, total - s.firstIndex);
+uint32_t Mesh::Draw(uint32_t subMeshIndex) const {
+  if (!vao_ || subMeshIndex >= subMeshCount()) return 0;
+  const SubMesh s = subMesh(subMeshIndex);
+  return DrawRange(s.firstIndex, s.indexCount);
+}
+
+uint32_t Mesh::DrawAll() const {
+  if (!vao_) return 0;
+  return DrawRange(0, uint32_t(data_.indices.size()));
+}
+
+uint32_t Mesh::DrawRange(uint32_t firstIndex, uint32_t count) const {
+  const uint32_t total = uint32_t(data_.indices.size());
+  if (firstIndex >= total) return 0;
+  count = std::min(count, total - firstIndex);
+  count -= count % 3;
+  if (count == 0) return 0;
   glBindVertexArray(vao_);
   glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
-                 reinterpret_cast<const void*>(uintptr_t(s.firstIndex) * sizeof(uint32_t)));
+                 reinterpret_cast<const void*>(uintptr_t(firstIndex) * sizeof(uint32_t)));
+  return count / 3;
 }
 
 }  // namespace eng

@@ -38,12 +38,17 @@ class Mesh {
 
   // GPU side: creates or refreshes the buffers on the current context; returns the vertex array name.
   uint32_t Sync(GpuDevice& device);
-  // Draws sub-mesh i with the bound program; Sync must have run this frame.
-  void Draw(uint32_t subMeshIndex) const;
+  // Draws sub-mesh i with the bound program; Sync must have run this frame. Returns the triangles drawn.
+  uint32_t Draw(uint32_t subMeshIndex) const;
+  // Draws every triangle in one call, whatever sub-mesh it belongs to (shadows, which have one
+  // material). Returns the triangles drawn.
+  uint32_t DrawAll() const;
+  uint32_t triangleCount() const { return uint32_t(data_.indices.size() / 3); }
 
  private:
   void ComputeBounds();
   void ReleaseGpu();
+  uint32_t DrawRange(uint32_t firstIndex, uint32_t count) const;
 
   MeshData data_;
   std::string name_;

@@ -13,6 +13,7 @@
 #include "engine/platform/png_codec.h"
 #include "engine/render/camera.h"
 #include "engine/render/detail/gl.h"
+#include "engine/render/detail/gl_state.h"
 #include "engine/render/detail/vertex_layout.h"
 #include "engine/render/gpu_device.h"
 #include "engine/render/light.h"
@@ -28,6 +29,7 @@ namespace {
 const char* kTag = "render";
 constexpr size_t kMaxQuadsPerDraw = 16384;  // 4 vertices each stay below the 16-bit index limit
 
+// The engine uniforms every program of the frame gets (u_LightDir of unit length).
 struct FrameUniforms {
   glm::mat4 viewProj{1.0f};
   glm::vec3 lightDir{0.0f, -1.0f, 0.3f};
@@ -40,39 +42,36 @@ struct FrameUniforms {
 
 void SetFrameUniforms(const ShaderProgram& p, const FrameUniforms& f) {
   const EngineUniforms& e = p.engine();
-  if (e.viewProj >= 0) glUniformMatrix4fv(e.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
-  if (e.lightDir >= 0) glUniform3fv(e.lightDir, 1, glm::value_ptr(f.lightDir));
-  if (e.lightColor >= 0) glUniform3fv(e.lightColor, 1, glm::value_ptr(f.lightColor));
-  if (e.ambientSky >= 0) glUniform3fv(e.ambientSky, 1, glm::value_ptr(f.ambientSky));
-  if (e.ambientGround >= 0) glUniform3fv(e.ambientGround, 1, glm::value_ptr(f.ambientGround));
-  if (e.cameraPos >= 0) glUniform3fv(e.cameraPos, 1, glm::value_ptr(f.cameraPos));
-  if (e.time >= 0) glUniform1f(e.time, f.time);
+  p.SetUniform(e.viewProj, f.viewProj);
+  p.SetUniform(e.lightDir, f.lightDir);
+  p.SetUniform(e.lightColor, f.lightColor);
+  p.SetUniform(e.ambientSky, f.ambientSky);
+  p.SetUniform(e.ambientGround, f.ambientGround);
+  p.SetUniform(e.cameraPos, f.cameraPos);
+  p.SetUniform(e.time, f.time);
 }
 
 void SetModel(const ShaderProgram& p, const glm::mat4& model) {
   const EngineUniforms& e = p.engine();
-  if (e.model >= 0) glUniformMatrix4fv(e.model, 1, GL_FALSE, glm::value_ptr(model));
-  if (e.normalMatrix >= 0) {
-    glm::mat3 n = glm::inverseTranspose(glm::mat3(model));
-    glUniformMatrix3fv(e.normalMatrix, 1, GL_FALSE, glm::value_ptr(n));
-  }
+  p.SetUniform(e.model, model);
+  if (e.normalMatrix >= 0) p.SetUniform(e.normalMatrix, glm::mat3(glm::inverseTranspose(glm::mat3(model))));
 }
 
-void ApplyBlend(BlendMode mode) {
+void ApplyBlend(detail::GlState& gl, BlendMode mode) {
   switch (mode) {
     case BlendMode::Opaque:
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
+      gl.Set(GL_BLEND, false);
+      gl.DepthMask(true);
       break;
     case BlendMode::Alpha:
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
+      gl.Set(GL_BLEND, true);
+      gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      gl.DepthMask(false);
       break;
     case BlendMode::Additive:
-      glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-      glDepthMask(GL_FALSE);
+      gl.Set(GL_BLEND, true);
+      gl.BlendFunc(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      gl.DepthMask(false);
       break;
   }
 }
@@ -88,13 +87,19 @@ glm::mat4 PlanarShadow(const glm::vec3& l, float h) {
 
 }  // namespace
 
-// GL objects of the renderer itself: a white stand-in texture and a streaming quad buffer shared by
-// particles and the interface.
+// GL objects of the renderer itself: a white stand-in texture, a streaming quad buffer shared by
+// particles and the interface, the state cache and the values of the frame being drawn.
 struct Renderer::Gpu {
   std::shared_ptr<Texture> white;
+  GLuint whiteName = 0;
   GLuint vao = 0, vbo = 0, ibo = 0;
   std::vector<detail::ColorVertex> vertices;
   std::weak_ptr<GpuLifetime> life;
+  detail::GlState state;
+  FrameUniforms frame;
+  const ShaderProgram* program = nullptr;  // current program, its frame uniforms set
+  Material shadowMaterial{"shadow"};
+  Material interfaceMaterial{"unlit"};
 
   explicit Gpu(GpuDevice& device) : life(device.lifetime()) {
     white = Texture::Create({.width = 1, .height = 1, .fill = {255, 255, 255, 255}});
@@ -128,12 +133,13 @@ struct Renderer::Gpu {
     glDeleteBuffers(1, &ibo);
   }
 
-  // Draws vertices [first, first + 4 × quads) of `vertices`, which were uploaded by Upload.
+  // Sends `vertices` to the streaming buffer, for DrawQuads.
   void Upload() {
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(detail::ColorVertex)), vertices.data(),
                  GL_STREAM_DRAW);
   }
+  // Draws quads [firstQuad, firstQuad + quads) of the uploaded vertices.
   void DrawQuads(size_t firstQuad, size_t quads) const {
     glBindVertexArray(vao);
     // Re-point the attributes at the first quad, so the 16-bit indices always start from 0.
@@ -211,198 +217,257 @@ bool Renderer::SaveScreenshot(const std::string& path, std::string* error) {
   return true;
 }
 
+// One frame, pass by pass. Every texture the frame shows is uploaded before the first draw, so no
+// upload has to wait for drawing that already uses the texture; then opaque meshes, shadows on what
+// they cover, transparent meshes, particles and the interface on top.
 void Renderer::Draw() {
   stats_ = RenderStats{};
-  GpuDevice& dev = *device_;
-  dev.MakeCurrent();
-  glm::ivec2 size = screenSize();
-  glViewport(0, 0, size.x, size.y);
-  glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-
   const Camera* camera = Camera::Main(scene_);
-  glm::vec4 clear = camera ? camera->backgroundColor : desc_.clearColor;
+  BeginFrame(camera);
+  if (camera) {
+    BuildDrawList(scene_, *camera, drawList_);
+  } else {
+    drawList_.Clear();
+  }
+  GatherInterfaceQuads();
+  PrepareTextures();
+  if (camera) {
+    SetSceneUniforms(*camera);
+    DrawMeshes(drawList_.opaque);
+    DrawShadows();
+    DrawMeshes(drawList_.transparent);
+    DrawParticles(*camera);
+  }
+  DrawInterface();
+  EndFrame();
+}
+
+void Renderer::BeginFrame(const Camera* camera) {
+  device_->MakeCurrent();
+  Gpu& g = *gpu_;
+  // Others (uploads, mesh buffers, read-backs) may have changed GL state since the last frame.
+  g.state.Reset();
+  g.program = nullptr;
+  const glm::ivec2 size = screenSize();
+  glViewport(0, 0, size.x, size.y);
+  g.state.Set(GL_SCISSOR_TEST, false);
+  g.state.DepthMask(true);
+  glStencilMask(0xFF);
+  const glm::vec4 clear = camera ? camera->backgroundColor : desc_.clearColor;
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glClearDepthf(1.0f);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
 
-  GLuint white = gpu_->white->Sync(dev);
-  const ShaderProgram* current = nullptr;
-  FrameUniforms frame;
-  auto use = [&](const ShaderProgram& p) {
-    if (&p == current) return;
-    p.Use();
-    SetFrameUniforms(p, frame);
-    current = &p;
-  };
-
-  if (camera) {
-    BuildDrawList(scene_, *camera, drawList_);
-    frame.viewProj = camera->ViewProjection();
-    frame.cameraPos = camera->transform().position();
-    frame.time = float(scene_.time().time);
-    if (const Light* light = drawList_.light) {
-      frame.lightDir = light->direction();
-      frame.lightColor = light->color * light->intensity;
-      frame.ambientSky = light->ambientSky;
-      frame.ambientGround = light->ambientGround;
-    } else {
-      frame.lightDir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
-    }
-
-    // Meshes are wound clockwise seen from their front (the left-handed convention).
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glFrontFace(GL_CW);
-    glCullFace(GL_BACK);
-    glDisable(GL_STENCIL_TEST);
-    glVertexAttrib4f(detail::kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
-
-    auto drawItems = [&](const std::vector<DrawItem>& items) {
-      for (const DrawItem& item : items) {
-        const ShaderProgram& p = shaders_->Get(dev, item.material->shader());
-        const_cast<Mesh*>(item.mesh)->Sync(dev);  // the GL copy is a mirror, not part of the mesh's value
-        use(p);
-        SetModel(p, item.model);
-        p.ApplyMaterial(dev, *item.material, white);
-        ApplyBlend(item.material->blend);
-        if (item.material->doubleSided)
-          glDisable(GL_CULL_FACE);
-        else
-          glEnable(GL_CULL_FACE);
-        // A mirrored placement (negative scale on one axis) turns the winding over.
-        glFrontFace(glm::determinant(glm::mat3(item.model)) < 0.0f ? GL_CCW : GL_CW);
-        item.mesh->Draw(item.subMesh);
-        ++stats_.drawCalls;
-        ++stats_.meshes;
-      }
-    };
-    drawItems(drawList_.opaque);
-
-    // Planar shadows: dark, flat copies of the casters on their planes; the stencil lets each pixel
-    // darken once where shadows overlap.
-    if (desc_.shadows && !drawList_.shadows.empty() && frame.lightDir.y < -0.1f) {
-      const ShaderProgram& sp = shaders_->Get(dev, "shadow");
-      use(sp);
-      Material shadowMat("shadow");
-      shadowMat.SetColor(desc_.shadowColor);
-      sp.ApplyMaterial(dev, shadowMat, white);
-      ApplyBlend(BlendMode::Alpha);
-      glDisable(GL_CULL_FACE);
-      glEnable(GL_STENCIL_TEST);
-      glStencilFunc(GL_EQUAL, 0, 0xFF);
-      glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(-1.0f, -2.0f);
-      for (const ShadowItem& s : drawList_.shadows) {
-        const_cast<Mesh*>(s.mesh)->Sync(dev);
-        SetModel(sp, PlanarShadow(frame.lightDir, s.planeY + 0.002f) * s.model);
-        for (uint32_t i = 0; i < s.mesh->subMeshCount(); ++i) s.mesh->Draw(i);
-        ++stats_.drawCalls;
-        ++stats_.shadows;
-      }
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glDisable(GL_STENCIL_TEST);
-    }
-
-    drawItems(drawList_.transparent);
-    glFrontFace(GL_CW);
-
-    // Particles: camera-facing quads, one draw per system.
-    if (!drawList_.particles.empty()) {
-      glm::vec3 right = camera->transform().right(), up = camera->transform().up();
-      glm::vec3 fwd = camera->transform().forward();
-      auto& verts = gpu_->vertices;
-      verts.clear();
-      struct Run {
-        const ParticleSystem* ps;
-        size_t first, count;
-      };
-      std::vector<Run> runs;
-      std::vector<const Particle*> order;
-      for (const ParticleSystem* ps : drawList_.particles) {
-        order.clear();
-        for (const Particle& pt : ps->particles()) order.push_back(&pt);
-        if (ps->material && ps->material->blend == BlendMode::Alpha) {
-          std::sort(order.begin(), order.end(), [&](const Particle* a, const Particle* b) {
-            return glm::dot(a->position - frame.cameraPos, fwd) > glm::dot(b->position - frame.cameraPos, fwd);
-          });
-        }
-        size_t first = verts.size() / 4, n = std::min(order.size(), kMaxQuadsPerDraw);
-        for (size_t i = 0; i < n; ++i) {
-          const Particle& pt = *order[i];
-          float h = ps->SizeOf(pt) * 0.5f;
-          glm::vec4 c = ps->ColorOf(pt);
-          glm::vec3 r = right * h, u = up * h;
-          verts.push_back({pt.position - r - u, {0, 0}, c});
-          verts.push_back({pt.position + r - u, {1, 0}, c});
-          verts.push_back({pt.position + r + u, {1, 1}, c});
-          verts.push_back({pt.position - r + u, {0, 1}, c});
-        }
-        runs.push_back({ps, first, n});
-      }
-      gpu_->Upload();
-      glDisable(GL_CULL_FACE);
-      for (const Run& run : runs) {
-        const Material& m = *run.ps->material;
-        const ShaderProgram& p = shaders_->Get(dev, m.shader());
-        use(p);
-        SetModel(p, glm::mat4(1.0f));
-        p.ApplyMaterial(dev, m, white);
-        ApplyBlend(m.blend == BlendMode::Opaque ? BlendMode::Alpha : m.blend);
-        gpu_->DrawQuads(run.first, run.count);
-        ++stats_.drawCalls;
-        stats_.particles += run.count;
-      }
-      glVertexAttrib4f(detail::kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
-    }
-  } else {
-    drawList_.Clear();
-  }
-
-  // Interface: screen pixels, drawn in order over everything, batched while the texture stays the same.
+void Renderer::GatherInterfaceQuads() {
   frameQuads_.Clear();
   frameQuads_.Append(interfaceQuads_.quads());
   for (auto& source : overlaySources_) source(frameQuads_);
-  const auto& quads = frameQuads_.quads();
-  if (!quads.empty()) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_STENCIL_TEST);
-    ApplyBlend(BlendMode::Alpha);
-    auto& verts = gpu_->vertices;
-    verts.clear();
-    for (const Quad2D& q : quads) {
-      verts.push_back({{q.min.x, q.min.y, 0}, {q.uvMin.x, q.uvMin.y}, q.color});
-      verts.push_back({{q.max.x, q.min.y, 0}, {q.uvMax.x, q.uvMin.y}, q.color});
-      verts.push_back({{q.max.x, q.max.y, 0}, {q.uvMax.x, q.uvMax.y}, q.color});
-      verts.push_back({{q.min.x, q.max.y, 0}, {q.uvMin.x, q.uvMax.y}, q.color});
-    }
-    gpu_->Upload();
-    frame.viewProj = glm::ortho(0.0f, float(size.x), 0.0f, float(size.y), -1.0f, 1.0f);
-    current = nullptr;
-    const ShaderProgram& p = shaders_->Get(dev, "unlit");
-    use(p);
-    SetModel(p, glm::mat4(1.0f));
-    Material plain("unlit");
-    p.ApplyMaterial(dev, plain, white);
-    size_t start = 0;
-    while (start < quads.size()) {
-      const Texture* tex = quads[start].texture;
-      size_t end = start + 1;
-      while (end < quads.size() && quads[end].texture == tex && end - start < kMaxQuadsPerDraw) ++end;
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, tex ? const_cast<Texture*>(tex)->Sync(dev) : white);
-      gpu_->DrawQuads(start, end - start);
-      ++stats_.drawCalls;
-      start = end;
-    }
-    stats_.quads = quads.size();
-    glVertexAttrib4f(detail::kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Renderer::PrepareTextures() {
+  GpuDevice& dev = *device_;
+  Gpu& g = *gpu_;
+  size_t before = 0, after = 0;
+  auto sync = [&](const Texture* t) -> GLuint {
+    if (!t) return 0;
+    Texture& tex = const_cast<Texture&>(*t);  // the GL copy is a mirror, not part of the texture's value
+    before += tex.uploadedBytes();
+    const GLuint name = tex.Sync(dev);
+    after += tex.uploadedBytes();
+    return name;
+  };
+  auto syncMaterial = [&](const Material& m) {
+    for (const auto& [name, texture] : m.textures()) sync(texture.get());
+  };
+  g.whiteName = sync(g.white.get());
+  for (const DrawItem& item : drawList_.opaque) syncMaterial(*item.material);
+  for (const DrawItem& item : drawList_.transparent) syncMaterial(*item.material);
+  for (const ParticleSystem* ps : drawList_.particles) {
+    if (ps->material) syncMaterial(*ps->material);
   }
-  ApplyBlend(BlendMode::Opaque);
+  for (const Quad2D& q : frameQuads_.quads()) sync(q.texture);
+  stats_.uploadedBytes = after - before;
+  g.state.ForgetTextures();  // uploads bound their textures behind the cache's back
+}
+
+void Renderer::SetSceneUniforms(const Camera& camera) {
+  FrameUniforms& f = gpu_->frame;
+  f = FrameUniforms{};
+  f.viewProj = camera.ViewProjection();
+  f.cameraPos = camera.transform().position();
+  f.time = float(scene_.time().time);
+  f.lightDir = drawList_.lightDir;
+  if (const Light* light = drawList_.light) {
+    f.lightColor = light->color * light->intensity;
+    f.ambientSky = light->ambientSky;
+    f.ambientGround = light->ambientGround;
+  }
+  // Meshes are wound clockwise seen from their front (the left-handed convention).
+  detail::GlState& gl = gpu_->state;
+  gl.Set(GL_DEPTH_TEST, true);
+  glDepthFunc(GL_LEQUAL);
+  gl.FrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  gl.Set(GL_STENCIL_TEST, false);
+  glVertexAttrib4f(detail::kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+const ShaderProgram& Renderer::UseProgram(const std::string& shader) {
+  Gpu& g = *gpu_;
+  const ShaderProgram& p = shaders_->Get(*device_, shader);
+  if (&p != g.program) {
+    g.state.UseProgram(p.glName());
+    SetFrameUniforms(p, g.frame);
+    g.program = &p;
+  }
+  return p;
+}
+
+void Renderer::DrawMeshes(const std::vector<DrawItem>& items) {
+  GpuDevice& dev = *device_;
+  detail::GlState& gl = gpu_->state;
+  for (const DrawItem& item : items) {
+    const_cast<Mesh*>(item.mesh)->Sync(dev);  // the GL copy is a mirror, not part of the mesh's value
+    const ShaderProgram& p = UseProgram(item.material->shader());
+    SetModel(p, item.model);
+    p.ApplyMaterial(dev, *item.material, gpu_->whiteName, gl);
+    ApplyBlend(gl, item.material->blend);
+    gl.Set(GL_CULL_FACE, !item.material->doubleSided);
+    // A mirrored placement (negative scale on one axis) turns the winding over.
+    gl.FrontFace(glm::determinant(glm::mat3(item.model)) < 0.0f ? GL_CCW : GL_CW);
+    stats_.triangles += item.mesh->Draw(item.subMesh);
+    ++stats_.drawCalls;
+    ++stats_.meshes;
+  }
+  gl.FrontFace(GL_CW);
+}
+
+// Planar shadows: dark, flat copies of the casters on their planes, one draw each whatever their
+// sub-meshes; the stencil lets each pixel darken once where shadows overlap.
+void Renderer::DrawShadows() {
+  const glm::vec3 l = gpu_->frame.lightDir;
+  if (!desc_.shadows || drawList_.shadows.empty() || l.y >= -kShadowMinLightDrop) return;
+  GpuDevice& dev = *device_;
+  Gpu& g = *gpu_;
+  detail::GlState& gl = g.state;
+  const ShaderProgram& sp = UseProgram("shadow");
+  g.shadowMaterial.SetColor(desc_.shadowColor);
+  sp.ApplyMaterial(dev, g.shadowMaterial, g.whiteName, gl);
+  ApplyBlend(gl, BlendMode::Alpha);
+  gl.Set(GL_CULL_FACE, false);
+  gl.Set(GL_STENCIL_TEST, true);
+  glStencilFunc(GL_EQUAL, 0, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  gl.Set(GL_POLYGON_OFFSET_FILL, true);
+  glPolygonOffset(-1.0f, -2.0f);
+  for (const ShadowItem& s : drawList_.shadows) {
+    const_cast<Mesh*>(s.mesh)->Sync(dev);
+    SetModel(sp, PlanarShadow(l, s.planeY + 0.002f) * s.model);
+    stats_.triangles += s.mesh->DrawAll();
+    ++stats_.drawCalls;
+    ++stats_.shadows;
+  }
+  gl.Set(GL_POLYGON_OFFSET_FILL, false);
+  gl.Set(GL_STENCIL_TEST, false);
+}
+
+// Particles: camera-facing quads, one draw per system.
+void Renderer::DrawParticles(const Camera& camera) {
+  if (drawList_.particles.empty()) return;
+  GpuDevice& dev = *device_;
+  Gpu& g = *gpu_;
+  const glm::vec3 right = camera.transform().right(), up = camera.transform().up();
+  const glm::vec3 fwd = camera.transform().forward(), eye = g.frame.cameraPos;
+  auto& verts = g.vertices;
+  verts.clear();
+  struct Run {
+    const ParticleSystem* ps;
+    size_t first, count;
+  };
+  std::vector<Run> runs;
+  std::vector<const Particle*> order;
+  for (const ParticleSystem* ps : drawList_.particles) {
+    order.clear();
+    for (const Particle& pt : ps->particles()) order.push_back(&pt);
+    if (ps->material && ps->material->blend == BlendMode::Alpha) {
+      std::sort(order.begin(), order.end(), [&](const Particle* a, const Particle* b) {
+        return glm::dot(a->position - eye, fwd) > glm::dot(b->position - eye, fwd);
+      });
+    }
+    size_t first = verts.size() / 4, n = std::min(order.size(), kMaxQuadsPerDraw);
+    for (size_t i = 0; i < n; ++i) {
+      const Particle& pt = *order[i];
+      float h = ps->SizeOf(pt) * 0.5f;
+      glm::vec4 c = ps->ColorOf(pt);
+      glm::vec3 r = right * h, u = up * h;
+      verts.push_back({pt.position - r - u, {0, 0}, c});
+      verts.push_back({pt.position + r - u, {1, 0}, c});
+      verts.push_back({pt.position + r + u, {1, 1}, c});
+      verts.push_back({pt.position - r + u, {0, 1}, c});
+    }
+    runs.push_back({ps, first, n});
+  }
+  g.Upload();
+  g.state.Set(GL_CULL_FACE, false);
+  for (const Run& run : runs) {
+    const Material& m = *run.ps->material;
+    const ShaderProgram& p = UseProgram(m.shader());
+    SetModel(p, glm::mat4(1.0f));
+    p.ApplyMaterial(dev, m, g.whiteName, g.state);
+    ApplyBlend(g.state, m.blend == BlendMode::Opaque ? BlendMode::Alpha : m.blend);
+    g.DrawQuads(run.first, run.count);
+    ++stats_.drawCalls;
+    stats_.particles += run.count;
+    stats_.triangles += 2 * run.count;
+  }
+  glVertexAttrib4f(detail::kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// Interface: screen pixels, drawn in order over everything, batched while the texture stays the same.
+void Renderer::DrawInterface() {
+  const auto& quads = frameQuads_.quads();
+  if (quads.empty()) return;
+  GpuDevice& dev = *device_;
+  Gpu& g = *gpu_;
+  detail::GlState& gl = g.state;
+  gl.Set(GL_DEPTH_TEST, false);
+  gl.Set(GL_CULL_FACE, false);
+  gl.Set(GL_STENCIL_TEST, false);
+  ApplyBlend(gl, BlendMode::Alpha);
+  auto& verts = g.vertices;
+  verts.clear();
+  for (const Quad2D& q : quads) {
+    verts.push_back({{q.min.x, q.min.y, 0}, {q.uvMin.x, q.uvMin.y}, q.color});
+    verts.push_back({{q.max.x, q.min.y, 0}, {q.uvMax.x, q.uvMin.y}, q.color});
+    verts.push_back({{q.max.x, q.max.y, 0}, {q.uvMax.x, q.uvMax.y}, q.color});
+    verts.push_back({{q.min.x, q.max.y, 0}, {q.uvMin.x, q.uvMax.y}, q.color});
+  }
+  g.Upload();
+  const glm::ivec2 size = screenSize();
+  g.frame.viewProj = glm::ortho(0.0f, float(size.x), 0.0f, float(size.y), -1.0f, 1.0f);
+  g.program = nullptr;  // the projection changed: frame uniforms go again
+  const ShaderProgram& p = UseProgram("unlit");
+  SetModel(p, glm::mat4(1.0f));
+  p.ApplyMaterial(dev, g.interfaceMaterial, g.whiteName, gl);
+  size_t start = 0;
+  while (start < quads.size()) {
+    const Texture* tex = quads[start].texture;
+    size_t end = start + 1;
+    while (end < quads.size() && quads[end].texture == tex && end - start < kMaxQuadsPerDraw) ++end;
+    gl.BindTexture(0, tex ? const_cast<Texture*>(tex)->Sync(dev) : g.whiteName);
+    g.DrawQuads(start, end - start);
+    ++stats_.drawCalls;
+    stats_.triangles += 2 * (end - start);
+    start = end;
+  }
+  stats_.quads = quads.size();
+  glVertexAttrib4f(detail::kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Renderer::EndFrame() {
+  ApplyBlend(gpu_->state, BlendMode::Opaque);
   glBindVertexArray(0);
 }
 

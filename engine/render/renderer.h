@@ -17,8 +17,10 @@
 
 namespace eng {
 
+class Camera;
 class GpuDevice;
 class Scene;
+class ShaderProgram;
 class ShaderLibrary;
 class Texture;
 
@@ -38,6 +40,8 @@ struct RenderStats {
   size_t shadows = 0;
   size_t particles = 0;
   size_t quads = 0;
+  size_t triangles = 0;      // every pass's, shadows, particles and interface quads included
+  size_t uploadedBytes = 0;  // texture pixels sent to the GPU for this frame
 };
 
 class Renderer {
@@ -82,7 +86,19 @@ class Renderer {
  private:
   struct Gpu;
   bool drawEachStep_ = true;
+  // The frame, pass by pass (renderer.cpp describes the order).
   void Draw();
+  void BeginFrame(const Camera* camera);
+  void GatherInterfaceQuads();
+  void PrepareTextures();
+  void SetSceneUniforms(const Camera& camera);
+  void DrawMeshes(const std::vector<DrawItem>& items);
+  void DrawShadows();
+  void DrawParticles(const Camera& camera);
+  void DrawInterface();
+  void EndFrame();
+  // Makes the program for `shader` current with this frame's uniforms.
+  const ShaderProgram& UseProgram(const std::string& shader);
 
   Scene& scene_;
   RendererDesc desc_;

@@ -1,10 +1,15 @@
 #include "engine/render/shader.h"
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "engine/core/log.h"
 #include "engine/render/detail/gl.h"
+#include "engine/render/detail/gl_state.h"
 #include "engine/render/detail/vertex_layout.h"
 #include "engine/render/gpu_device.h"
 #include "engine/render/material.h"
@@ -140,6 +145,13 @@ std::unique_ptr<ShaderProgram> ShaderProgram::Build(GpuDevice& device, const std
     p->properties_.push_back(std::move(prop));
   }
   glUseProgram(0);
+  int maxLocation = -1;
+  for (int loc : {e.model, e.viewProj, e.normalMatrix, e.lightDir, e.lightColor, e.ambientSky, e.ambientGround,
+                  e.cameraPos, e.time}) {
+    maxLocation = std::max(maxLocation, loc);
+  }
+  for (const Property& prop : p->properties_) maxLocation = std::max(maxLocation, prop.location);
+  p->sent_.resize(size_t(std::min(maxLocation + 1, 4096)));
   return p;
 }
 
@@ -149,35 +161,74 @@ ShaderProgram::~ShaderProgram() {
 
 void ShaderProgram::Use() const { glUseProgram(program_); }
 
-void ShaderProgram::ApplyMaterial(GpuDevice& device, const Material& m, uint32_t whiteTexture) const {
+bool ShaderProgram::Changed(int location, const void* data, uint8_t bytes) const {
+  if (location < 0) return false;
+  if (size_t(location) >= sent_.size()) {
+    // Locations are small on the drivers we know; a driver that spreads them far is simply not cached.
+    if (location >= 4096) return true;
+    sent_.resize(size_t(location) + 1);
+  }
+  SentValue& v = sent_[size_t(location)];
+  if (v.bytes == bytes && std::memcmp(v.data, data, bytes) == 0) {
+    ++uniformsSkipped_;
+    return false;
+  }
+  v.bytes = bytes;
+  std::memcpy(v.data, data, bytes);
+  ++uniformsSent_;
+  return true;
+}
+
+void ShaderProgram::SetUniform(int location, const glm::mat4& v) const {
+  if (Changed(location, glm::value_ptr(v), sizeof v)) glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(v));
+}
+void ShaderProgram::SetUniform(int location, const glm::mat3& v) const {
+  if (Changed(location, glm::value_ptr(v), sizeof v)) glUniformMatrix3fv(location, 1, GL_FALSE, glm::value_ptr(v));
+}
+void ShaderProgram::SetUniform(int location, const glm::vec3& v) const {
+  if (Changed(location, glm::value_ptr(v), sizeof v)) glUniform3fv(location, 1, glm::value_ptr(v));
+}
+void ShaderProgram::SetUniform(int location, const glm::vec4& v) const {
+  if (Changed(location, glm::value_ptr(v), sizeof v)) glUniform4fv(location, 1, glm::value_ptr(v));
+}
+void ShaderProgram::SetUniform(int location, float v) const {
+  if (Changed(location, &v, sizeof v)) glUniform1f(location, v);
+}
+void ShaderProgram::SetUniform(int location, int v) const {
+  if (Changed(location, &v, sizeof v)) glUniform1i(location, v);
+}
+
+void ShaderProgram::ApplyMaterial(GpuDevice& device, const Material& m, uint32_t whiteTexture,
+                                  detail::GlState& state) const {
   for (const auto& p : properties_) {
     switch (p.type) {
-      case GL_FLOAT_VEC4: {
-        glm::vec4 c = m.GetColor(p.name);
-        glUniform4f(p.location, c.r, c.g, c.b, c.a);
+      case GL_FLOAT_VEC4:
+        SetUniform(p.location, m.GetColor(p.name));
         break;
-      }
       case GL_SAMPLER_2D: {
-        // Select the unit first: an upload inside Sync binds to the active unit.
-        glActiveTexture(GL_TEXTURE0 + GLenum(p.unit));
         const auto& t = m.GetTexture(p.name);
-        GLuint name = t ? t->Sync(device) : whiteTexture;
-        glBindTexture(GL_TEXTURE_2D, name);
+        GLuint name = whiteTexture;
+        if (t) {
+          // An upload inside Sync binds to the active unit, behind the cache's back.
+          const size_t uploaded = t->uploadedBytes();
+          name = t->Sync(device);
+          if (t->uploadedBytes() != uploaded) state.ForgetTextures();
+        }
+        state.BindTexture(p.unit, name);
         break;
       }
       case GL_INT:
       case GL_BOOL:
-        glUniform1i(p.location, m.GetInt(p.name));
+        SetUniform(p.location, m.GetInt(p.name));
         break;
       case GL_FLOAT:
         // Integer properties also reach float uniforms, so a shader may read "_Masked" either way.
-        glUniform1f(p.location, m.HasFloat(p.name) ? m.GetFloat(p.name) : float(m.GetInt(p.name)));
+        SetUniform(p.location, m.HasFloat(p.name) ? m.GetFloat(p.name) : float(m.GetInt(p.name)));
         break;
       default:
         break;
     }
   }
-  glActiveTexture(GL_TEXTURE0);
 }
 
 const ShaderProgram& ShaderLibrary::Fallback(GpuDevice& device) {

@@ -8,7 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
 namespace eng {
+namespace detail {
+class GlState;
+}
 
 class GpuDevice;
 class Material;
@@ -33,11 +40,26 @@ class ShaderProgram {
   const std::string& name() const { return name_; }
   bool isFallback() const { return fallback_; }
   const EngineUniforms& engine() const { return engine_; }
+  uint32_t glName() const { return program_; }
   // Makes the program current.
   void Use() const;
-  // Sets the material uniforms from `m`; textures are synced and bound to consecutive units, with
-  // `whiteTexture` standing in for any texture the material lacks.
-  void ApplyMaterial(GpuDevice& device, const Material& m, uint32_t whiteTexture) const;
+  // Sets the material uniforms from `m`; textures are synced and bound to consecutive units through
+  // `state`, with `whiteTexture` standing in for any texture the material lacks. The program must be
+  // current.
+  void ApplyMaterial(GpuDevice& device, const Material& m, uint32_t whiteTexture, detail::GlState& state) const;
+
+  // Uniform setters for the current program that send a value only when it differs from the one the
+  // program holds (uniforms are program state: they keep their values between draws and frames).
+  // Location -1 (not used by this program) does nothing.
+  void SetUniform(int location, const glm::mat4& v) const;
+  void SetUniform(int location, const glm::mat3& v) const;
+  void SetUniform(int location, const glm::vec3& v) const;
+  void SetUniform(int location, const glm::vec4& v) const;
+  void SetUniform(int location, float v) const;
+  void SetUniform(int location, int v) const;
+  // Uniform values sent to GL and skipped as unchanged since the program was built (statistics).
+  size_t uniformsSent() const { return uniformsSent_; }
+  size_t uniformsSkipped() const { return uniformsSkipped_; }
 
  private:
   friend class ShaderLibrary;
@@ -48,6 +70,8 @@ class ShaderProgram {
     int unit = -1;  // samplers only
   };
   ShaderProgram() = default;
+  // True (and the value remembered) when `bytes` at `location` differ from what was last sent.
+  bool Changed(int location, const void* data, uint8_t bytes) const;
 
   std::string name_;
   uint32_t program_ = 0;
@@ -55,6 +79,13 @@ class ShaderProgram {
   EngineUniforms engine_;
   std::vector<Property> properties_;
   std::weak_ptr<GpuLifetime> gpuLife_;
+  // The value last sent to each uniform location (bytes = 0: none yet).
+  struct SentValue {
+    uint8_t bytes = 0;
+    alignas(4) unsigned char data[64];
+  };
+  mutable std::vector<SentValue> sent_;
+  mutable size_t uniformsSent_ = 0, uniformsSkipped_ = 0;
 };
 
 // Programs by name, compiled on first use from a folder of sources. A program that fails to load,

@@ -143,10 +143,32 @@ void Texture::SetPixels(Image image) {
   MarkAllDirty();
 }
 
+void Texture::SetMinFilter(bool useMips) {
+  const bool linear = desc_.filter == TextureFilter::Linear;
+  GLint min = linear ? GL_LINEAR : GL_NEAREST;
+  if (useMips) min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+}
+
+// Builds the mipmaps of the bound texture and samples them again.
+void Texture::BuildMips() {
+  glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipsStale_) SetMinFilter(true);
+  mipsStale_ = false;
+  ++mipBuilds_;
+}
+
 uint32_t Texture::Sync(GpuDevice& device) {
   if (glName_ && gpuLife_.expired()) glName_ = 0;  // a device that died took the name with it
   bool fresh = glName_ == 0 || glWidth_ != image_.width || glHeight_ != image_.height;
-  if (!fresh && !fullDirty_ && dirty_.empty()) return glName_;
+  if (!fresh && !fullDirty_ && dirty_.empty()) {
+    // Painting has paused long enough: the mipmaps catch up once.
+    if (mipsStale_ && device.frame() >= lastUploadFrame_ + kMipSettleFrames) {
+      glBindTexture(GL_TEXTURE_2D, glName_);
+      BuildMips();
+    }
+    return glName_;
+  }
 
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (fresh) {
@@ -156,12 +178,10 @@ uint32_t Texture::Sync(GpuDevice& device) {
     glName_ = n;
     gpuLife_ = device.lifetime();
     glBindTexture(GL_TEXTURE_2D, n);
-    bool linear = desc_.filter == TextureFilter::Linear;
-    GLint mag = linear ? GL_LINEAR : GL_NEAREST;
-    GLint min = desc_.mipmaps ? (linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST) : mag;
-    GLint wrap = desc_.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag);
+    const bool linear = desc_.filter == TextureFilter::Linear;
+    const GLint wrap = desc_.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    SetMinFilter(desc_.mipmaps);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image_.width, image_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -169,6 +189,8 @@ uint32_t Texture::Sync(GpuDevice& device) {
     glWidth_ = image_.width;
     glHeight_ = image_.height;
     uploadedBytes_ += image_.pixels.size() * sizeof(Rgba8);
+    mipsStale_ = false;
+    if (desc_.mipmaps) BuildMips();
   } else {
     glBindTexture(GL_TEXTURE_2D, glName_);
     if (fullDirty_) {
@@ -189,8 +211,14 @@ uint32_t Texture::Sync(GpuDevice& device) {
       glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
       glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     }
+    // Rebuilding every level of the whole texture for each painted frame would cost far more than the
+    // paint's upload: the full-size level alone shows the fresh paint until painting pauses.
+    if (desc_.mipmaps && !mipsStale_) {
+      SetMinFilter(false);
+      mipsStale_ = true;
+    }
+    lastUploadFrame_ = device.frame();
   }
-  if (desc_.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
   fullDirty_ = false;
   dirty_.clear();
   return glName_;

@@ -81,13 +81,23 @@ class Texture {
   bool fullyDirty() const { return fullDirty_; }
 
   // GPU side: creates or updates the GL texture on `device`'s context (current) and returns its name.
-  // Uploads only the dirty rectangles unless the whole image changed.
+  // Uploads only the dirty rectangles unless the whole image changed; binds the texture to the active
+  // unit when it uploads. A texture with mipmaps builds them with its first upload; while later
+  // uploads keep coming (painting), it is sampled from its full-size level alone and its mipmaps are
+  // rebuilt once, kMipSettleFrames frames after the last upload.
   uint32_t Sync(GpuDevice& device);
+  static constexpr uint64_t kMipSettleFrames = 10;
   // Bytes uploaded by Sync since creation, for benchmarks and tests.
   size_t uploadedBytes() const { return uploadedBytes_; }
+  // Times Sync built the mipmaps (benchmarks and tests).
+  size_t mipBuilds() const { return mipBuilds_; }
+  // True while the mipmaps lag behind the pixels (sampling then reads the full-size level only).
+  bool mipsStale() const { return mipsStale_; }
 
  private:
   void ReleaseGpu();
+  void SetMinFilter(bool useMips);
+  void BuildMips();
 
   Image image_;
   TextureDesc desc_;
@@ -98,6 +108,9 @@ class Texture {
   int glWidth_ = 0, glHeight_ = 0;
   std::weak_ptr<GpuLifetime> gpuLife_;
   size_t uploadedBytes_ = 0;
+  size_t mipBuilds_ = 0;
+  bool mipsStale_ = false;
+  uint64_t lastUploadFrame_ = 0;
 };
 
 }  // namespace eng
