@@ -4,6 +4,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/shadow_mesh.h"
 
 namespace scene {
 
@@ -23,6 +24,14 @@ eng::GameObject& AddModel(eng::Scene& s, const std::string& name, eng::GameObjec
   auto& renderer = obj.AddComponent<eng::MeshRenderer>(mesh, std::move(materials));
   renderer.castShadow = desc.castShadow;
   renderer.shadowPlaneY = desc.shadowPlaneY;
+  if (desc.castShadow) {
+    renderer.shadowMesh =
+        std::make_shared<eng::Mesh>(eng::SimplifyForShadow(model.mesh, desc.shadowCell), model.name + " shadow");
+  }
+  if (desc.lowDetail) {
+    renderer.lods.push_back({std::make_shared<eng::Mesh>(desc.lowDetail->mesh, desc.lowDetail->name + " low"),
+                             desc.lowDetailBelow});
+  }
   if (desc.collider) obj.AddComponent<eng::MeshCollider>(data);
   return obj;
 }

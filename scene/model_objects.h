@@ -17,9 +17,17 @@ namespace scene {
 struct ModelObjectDesc {
   const char* shader = "standard";  // for every sub-mesh unless overridden by the caller afterwards
   bool collider = false;             // add a MeshCollider (ray casts, painting)
-  bool castShadow = false;
+  bool castShadow = false;  // drawn from a copy of the mesh simplified to shadowCell
   float shadowPlaneY = 0.0f;
+  // How finely the shadow's mesh keeps the model's shape: vertices merge on a grid of this size (scene
+  // units; a flat shadow shows nothing but the outline, which moves by less than a cell).
+  float shadowCell = 0.03f;
+  // A low-detail version of the model (same sub-meshes and texture mapping), drawn while the model's
+  // bounding sphere spans less than lowDetailBelow of the screen's height (see MeshRenderer::lods).
+  const models::ModelMesh* lowDetail = nullptr;
+  float lowDetailBelow = 0.0f;
 };
+
 
 // Makes `name` under `parent` showing `model`; returns the object.
 eng::GameObject& AddModel(eng::Scene& s, const std::string& name, eng::GameObject* parent,

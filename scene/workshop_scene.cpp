@@ -49,6 +49,10 @@ GameObject& Place(eng::Scene& s, const char* name, GameObject* parent, const glm
   return o;
 }
 
+// Models drawn at low detail while their bounding sphere spans less than this share of the screen's
+// height (under about an eighth of the screen across).
+constexpr float kLowDetailBelow = 0.25f;
+
 void Orient(GameObject& o, const Placement& p) {
   o.transform().SetPosition(p.position);
   o.transform().SetEulerAngles(p.euler);
@@ -125,8 +129,11 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     ends[i]->transform().SetPosition(data.controllers[i].end);
     ends[i]->transform().SetEulerAngles(data.controllers[i].endEuler);
     ends[i]->transform().SetLocalScale(glm::vec3(data.controllers[i].endScale));
-    AddModel(s, "Shell", ends[i], m::BuildShell(model));
-    GameObject& endBase = AddModel(s, "Base", ends[i], m::BuildBase(model));
+    // Shown small (the showcase shelf, the hand copies): drawn at low detail at that size.
+    const m::ModelMesh lowShell = m::BuildShell(model, m::ModelDetail::Low), lowBase = m::BuildBase(model, m::ModelDetail::Low);
+    AddModel(s, "Shell", ends[i], m::BuildShell(model), {.lowDetail = &lowShell, .lowDetailBelow = kLowDetailBelow});
+    GameObject& endBase =
+        AddModel(s, "Base", ends[i], m::BuildBase(model), {.lowDetail = &lowBase, .lowDetailBelow = kLowDetailBelow});
     endBases[i] = endBase.GetComponent<eng::MeshRenderer>();
     endBases[i]->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
   }

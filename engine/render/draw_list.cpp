@@ -26,6 +26,15 @@ struct Frustum {
     }
     return true;
   }
+  // Box test: false only when the whole box lies outside one plane.
+  bool SeesBox(const glm::vec3& lo, const glm::vec3& hi) const {
+    for (const auto& p : planes) {
+      const glm::vec3 n(p);
+      const glm::vec3 far(n.x >= 0.0f ? hi.x : lo.x, n.y >= 0.0f ? hi.y : lo.y, n.z >= 0.0f ? hi.z : lo.z);
+      if (glm::dot(n, far) + p.w < 0.0f) return false;
+    }
+    return true;
+  }
 };
 
 Frustum MakeFrustum(const glm::mat4& vp) {
@@ -43,11 +52,28 @@ Frustum MakeFrustum(const glm::mat4& vp) {
   return f;
 }
 
+// The world-space box around where the planar shadow of `mesh` placed by `model` falls on y = planeY
+// along the light l (l.y < 0): the box's corners, flattened as the shadow's vertices are.
+void ShadowFootprint(const ShadowItem& s, const glm::vec3& l, glm::vec3* lo, glm::vec3* hi) {
+  const glm::vec3 bmin = s.mesh->boundsMin(), bmax = s.mesh->boundsMax();
+  *lo = glm::vec3(INFINITY);
+  *hi = glm::vec3(-INFINITY);
+  for (int c = 0; c < 8; ++c) {
+    const glm::vec3 corner(c & 1 ? bmax.x : bmin.x, c & 2 ? bmax.y : bmin.y, c & 4 ? bmax.z : bmin.z);
+    const glm::vec3 p = glm::vec3(s.model * glm::vec4(corner, 1.0f));
+    const glm::vec3 onPlane = p + l * ((s.planeY - p.y) / l.y);
+    *lo = glm::min(*lo, onPlane);
+    *hi = glm::max(*hi, onPlane);
+  }
+}
+
 struct Gatherer {
   const Frustum& frustum;
   glm::vec3 eye;
   glm::vec3 forward;
+  float projY;  // the projection's y scale: a sphere of radius r at distance d spans r projY / d of the screen
   DrawList& out;
+  std::vector<ShadowItem>& casters;
 
   void Visit(const Transform& t) {
     const GameObject& o = t.gameObject();
@@ -67,17 +93,22 @@ struct Gatherer {
   }
 
   void AddRenderer(const MeshRenderer& mr, const Transform& t) {
-    const Mesh* mesh = mr.mesh().get();
-    if (!mesh || mr.materialCount() == 0) return;
+    const Mesh* full = mr.mesh().get();
+    if (!full || mr.materialCount() == 0) return;
     const glm::mat4& model = t.localToWorld();
-    glm::vec3 localCenter = (mesh->boundsMin() + mesh->boundsMax()) * 0.5f;
+    glm::vec3 localCenter = (full->boundsMin() + full->boundsMax()) * 0.5f;
     glm::vec3 center = glm::vec3(model * glm::vec4(localCenter, 1.0f));
-    float scale = std::max(
-        {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
-    float radius = glm::length(mesh->boundsMax() - mesh->boundsMin()) * 0.5f * scale;
-    if (mr.castShadow) out.shadows.push_back(ShadowItem{mesh, model, mr.shadowPlaneY});
-    if (!frustum.Sees(center, radius)) return;
+    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                            glm::length(glm::vec3(model[2]))});
+    float radius = glm::length(full->boundsMax() - full->boundsMin()) * 0.5f * scale;
+    const bool seen = frustum.Sees(center, radius);
+    if (!seen && !mr.castShadow) return;
     float distance = glm::dot(center - eye, forward);
+    // A camera inside the sphere sees it fill the screen.
+    const float screenShare = distance > radius ? radius * projY / distance : INFINITY;
+    const Mesh* mesh = mr.MeshForScreenShare(screenShare);
+    if (mr.castShadow) casters.push_back(ShadowItem{mr.shadowMesh ? mr.shadowMesh.get() : mesh, model, mr.shadowPlaneY});
+    if (!seen) return;
     // Materials beyond the last sub-mesh draw that sub-mesh again, over it: layers of paint or decals
     // that share the body's surface.
     const uint32_t subs = mesh->subMeshCount();
@@ -92,20 +123,35 @@ struct Gatherer {
 
 }  // namespace
 
+glm::vec3 DefaultLightDirection() { return glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f)); }
+
 void DrawList::Clear() {
   opaque.clear();
   transparent.clear();
   shadows.clear();
+  shadowCasters.clear();
   particles.clear();
   light = nullptr;
+  lightDir = DefaultLightDirection();
 }
 
 void BuildDrawList(const Scene& scene, const Camera& camera, DrawList& out) {
   out.Clear();
-  Frustum frustum = MakeFrustum(camera.ViewProjection());
+  const glm::mat4 projection = camera.ProjectionMatrix();
+  Frustum frustum = MakeFrustum(projection * camera.ViewMatrix());
   const Transform& ct = camera.transform();
-  Gatherer g{frustum, ct.position(), ct.forward(), out};
+  Gatherer g{frustum, ct.position(), ct.forward(), std::fabs(projection[1][1]), out, out.shadowCasters};
   for (const GameObject* root : scene.roots()) g.Visit(root->transform());
+  if (out.light) out.lightDir = out.light->direction();
+
+  // A shadow is drawn when the camera sees where it falls, wherever its caster is.
+  if (out.lightDir.y < -kShadowMinLightDrop) {
+    for (const ShadowItem& s : out.shadowCasters) {
+      glm::vec3 lo, hi;
+      ShadowFootprint(s, out.lightDir, &lo, &hi);
+      if (frustum.SeesBox(lo, hi)) out.shadows.push_back(s);
+    }
+  }
 
   std::stable_sort(out.opaque.begin(), out.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;

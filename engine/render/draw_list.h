@@ -1,8 +1,8 @@
 #pragma once
 // What one frame draws, gathered from the scene without touching GL: the meshes of active renderers
-// (culled against the camera, opaque front to back, transparent back to front), the shadow casters,
-// the particle systems and the light. Building it is plain CPU work, so it is measured and tested
-// without a GPU.
+// (culled against the camera, at the level of detail their size on screen calls for, opaque front to
+// back, transparent back to front), the shadows whose footprint the camera sees, the particle systems
+// and the light. Building it is plain CPU work, so it is measured and tested without a GPU.
 #include <cstdint>
 #include <vector>
 
@@ -27,18 +27,27 @@ struct DrawItem {
   float distance = 0.0f;  // along the camera's forward, for ordering
 };
 
+// One planar shadow: `mesh` placed by `model`, flattened onto the plane y = planeY along the light.
 struct ShadowItem {
   const Mesh* mesh = nullptr;
   glm::mat4 model{1.0f};
   float planeY = 0.0f;
 };
 
+// The light the frame is lit by when the scene has none: from above, a little from the front left.
+glm::vec3 DefaultLightDirection();
+// Shadows are drawn only while the light falls at least this steeply (the direction's y below minus
+// this): a grazing light would smear them across the whole plane.
+inline constexpr float kShadowMinLightDrop = 0.1f;
+
 struct DrawList {
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
-  std::vector<ShadowItem> shadows;
+  std::vector<ShadowItem> shadows;        // the shadows to draw: those whose footprint is in view
+  std::vector<ShadowItem> shadowCasters;  // every shadow caster found, in view or not
   std::vector<const ParticleSystem*> particles;
   const Light* light = nullptr;
+  glm::vec3 lightDir{0.0f, -1.0f, 0.0f};  // unit: the light's direction, or DefaultLightDirection()
   void Clear();
   size_t size() const { return opaque.size() + transparent.size(); }
 };

@@ -13,6 +13,8 @@ MeshRenderer::MeshRenderer(const MeshRenderer& other)
     : Cloneable<MeshRenderer>(other),
       castShadow(other.castShadow),
       shadowPlaneY(other.shadowPlaneY),
+      shadowMesh(other.shadowMesh),
+      lods(other.lods),
       mesh_(other.mesh_),
       materials_(other.materials_),
       owned_(other.materials_.size(), false) {}
@@ -43,6 +45,14 @@ void MeshRenderer::SetSharedMaterial(size_t i, std::shared_ptr<Material> m) {
   }
   materials_[i] = std::move(m);
   owned_[i] = false;
+}
+
+const Mesh* MeshRenderer::MeshForScreenShare(float screenShare) const {
+  const Mesh* chosen = mesh_.get();
+  for (const Lod& lod : lods) {
+    if (lod.mesh && screenShare < lod.belowScreenShare) chosen = lod.mesh.get();
+  }
+  return chosen;
 }
 
 void MeshRenderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> ms) {

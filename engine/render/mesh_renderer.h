@@ -38,6 +38,20 @@ class MeshRenderer : public Cloneable<MeshRenderer> {
   // Planar shadow cast onto the horizontal surface at world height shadowPlaneY (counter, floor).
   bool castShadow = false;
   float shadowPlaneY = 0.0f;
+  // What the shadow is drawn from: a low-detail mesh of the same shape (the silhouette is all a flat
+  // shadow shows), in one draw whatever its sub-meshes; null: the mesh drawn in that view.
+  std::shared_ptr<Mesh> shadowMesh;
+
+  // Lower-detail versions of the mesh, with the same sub-meshes and texture mapping, finest first. A
+  // level is drawn while the renderer's bounding sphere spans less than its share of the screen's
+  // height; the mesh itself above every level's share.
+  struct Lod {
+    std::shared_ptr<Mesh> mesh;
+    float belowScreenShare = 0.0f;
+  };
+  std::vector<Lod> lods;
+  // The mesh drawn when the bounding sphere spans `screenShare` of the screen's height.
+  const Mesh* MeshForScreenShare(float screenShare) const;
 
  private:
   std::shared_ptr<Mesh> mesh_;

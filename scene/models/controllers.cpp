@@ -17,6 +17,32 @@ constexpr glm::vec4 kBottomRect{0.0f, 0.0f, 1.0f, 0.125f};
 constexpr float kTopMargin = 0.03f;  // room for the mould's slightly larger footprint
 constexpr float kOutlineStep = 0.018f;
 
+// The segment counts of one level of detail. The low level keeps every second outline point and a
+// third of the edge rounding: at the size it is drawn, its facets are under a pixel or two.
+struct Detail {
+  int outlineStride;  // keep every n-th point of the traced footprints
+  int shellRound;     // steps of the shell's rounded top and bottom edges
+  int housingRound;
+  int buttonRound;
+  int lathe;          // segments around the sticks
+  int puck;           // segments around the small round buttons
+  float circleStep;   // outline step of round buttons, as a share of their radius
+};
+constexpr Detail kFullDetail{1, 6, 4, 3, 24, 16, 0.2f};
+constexpr Detail kLowDetail{2, 2, 1, 1, 12, 8, 0.45f};
+const Detail& DetailOf(ModelDetail d) { return d == ModelDetail::Low ? kLowDetail : kFullDetail; }
+
+// Every `stride`-th point of a closed outline (with its normal).
+Outline Thin(const Outline& o, int stride) {
+  if (stride <= 1 || o.points.size() < size_t(3 * stride)) return o;
+  Outline out;
+  for (size_t i = 0; i < o.points.size(); i += size_t(stride)) {
+    out.points.push_back(o.points[i]);
+    out.normals.push_back(o.normals[i]);
+  }
+  return out;
+}
+
 // One closed piece of a shell footprint: its field and a point inside it.
 struct Piece {
   Field2D field;
@@ -140,20 +166,20 @@ std::vector<Outline> PieceOutlines(const ModelSpec& s) {
   return out;
 }
 
-Outline Circle(float r) {
+Outline Circle(float r, const Detail& detail) {
   return TraceOutline([r](glm::vec2 p) { return glm::length(p) - r; }, {0.0f, 0.0f},
-                      std::max(r * 0.2f, 0.004f));
+                      std::max(r * detail.circleStep, 0.004f));
 }
 
 // A face button: a rounded puck whose top maps its disc onto icon quadrant `quadrant` (0 TL, 1 TR, 2 BL,
 // 3 BR); sides and underside sample the blank point.
-eng::MeshData FaceButton(glm::vec2 at, float r, float bottom, float top, int quadrant) {
+eng::MeshData FaceButton(glm::vec2 at, float r, float bottom, float top, int quadrant, const Detail& detail) {
   ExtrudeDesc d;
   d.bottom = bottom;
   d.top = top;
   d.topRound = std::min(0.4f * r, 0.5f * (top - bottom));
   d.topInset = 0.4f * r;
-  d.roundSteps = 3;
+  d.roundSteps = detail.buttonRound;
   const glm::vec2 centre(quadrant % 2 == 0 ? 0.25f : 0.75f, quadrant < 2 ? 0.75f : 0.25f);
   d.topMap.origin = glm::vec2(0.0f);
   d.topMap.scale = glm::vec2(0.25f / r);
@@ -161,14 +187,14 @@ eng::MeshData FaceButton(glm::vec2 at, float r, float bottom, float top, int qua
   d.bottomMap.scale = glm::vec2(0.0f);
   d.bottomMap.offset = kBlankUv;
   d.wallRect = {kBlankUv.x, kBlankUv.y, kBlankUv.x, kBlankUv.y};
-  eng::MeshData b = ExtrudeOutline(Circle(r), d);
+  eng::MeshData b = ExtrudeOutline(Circle(r, detail), d);
   eng::MeshData placed;
   Append(placed, b, Place({at.x, 0.0f, at.y}));
   return placed;
 }
 
 // A thumbstick: a domed socket ring, a short shaft and a dished cap of radius `cap`.
-eng::MeshData Stick(float cap, float base, float top) {
+eng::MeshData Stick(float cap, float base, float top, const Detail& detail) {
   const float s = cap / 0.1f;  // shapes drawn for a cap of 0.1
   const float y = top;
   std::vector<glm::vec2> p = {{0.0f, base},
@@ -185,12 +211,12 @@ eng::MeshData Stick(float cap, float base, float top) {
                               {0.09f * s, y + 0.112f * s},
                               {0.05f * s, y + 0.104f * s},
                               {0.0f, y + 0.1f * s}};
-  eng::MeshData m = Lathe(p, 24);
+  eng::MeshData m = Lathe(p, detail.lathe);
   SetAllUvs(m, kBlankUv);
   return m;
 }
 
-eng::MeshData DPad(float arm, float bottom, float top) {
+eng::MeshData DPad(float arm, float bottom, float top, const Detail& detail) {
   const float w = 0.36f * arm;
   Field2D f = [arm, w](glm::vec2 p) {
     return SmoothUnion(SdRoundRect(p, {0, 0}, {arm, w}, 0.45f * w), SdRoundRect(p, {0, 0}, {w, arm}, 0.45f * w),
@@ -201,22 +227,22 @@ eng::MeshData DPad(float arm, float bottom, float top) {
   d.top = top;
   d.topRound = 0.01f;
   d.topInset = 0.01f;
-  d.roundSteps = 2;
+  d.roundSteps = std::min(2, detail.shellRound);
   d.topMap.scale = d.bottomMap.scale = glm::vec2(0.0f);
   d.topMap.offset = d.bottomMap.offset = kBlankUv;
   d.wallRect = {kBlankUv.x, kBlankUv.y, kBlankUv.x, kBlankUv.y};
-  return ExtrudeOutline(TraceOutline(f, {0, 0}, 0.006f), d);
+  return ExtrudeOutline(Thin(TraceOutline(f, {0, 0}, 0.006f), detail.outlineStride), d);
 }
 
-eng::MeshData BlankPuck(float r, float bottom, float top) {
-  eng::MeshData m = Cylinder(r, top - bottom, 16, std::min(0.4f * r, 0.4f * (top - bottom)));
+eng::MeshData BlankPuck(float r, float bottom, float top, const Detail& detail) {
+  eng::MeshData m = Cylinder(r, top - bottom, detail.puck, std::min(0.4f * r, 0.4f * (top - bottom)));
   SetAllUvs(m, kBlankUv);
   eng::MeshData placed;
   Append(placed, m, Place({0.0f, bottom, 0.0f}));
   return placed;
 }
 
-eng::MeshData Buttons(const ModelSpec& s) {
+eng::MeshData Buttons(const ModelSpec& s, const Detail& detail) {
   eng::MeshData m;
   const float t = s.shellTop;
   const float under = -0.02f;  // buttons start inside the housing so no gap shows
@@ -224,29 +250,29 @@ eng::MeshData Buttons(const ModelSpec& s) {
     const glm::mat4 at = Place({f.at.x, 0.0f, f.at.y});
     switch (f.kind) {
       case FeatureKind::Stick:
-        Append(m, Stick(f.size, under, t), at);
+        Append(m, Stick(f.size, under, t, detail), at);
         break;
       case FeatureKind::FaceButtons: {
         // North, east, south, west -> quadrants TL, TR, BL, BR.
         const glm::vec2 dirs[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
         const int quadrant[4] = {0, 1, 2, 3};
         for (int k = 0; k < 4; ++k)
-          Append(m, FaceButton(f.at + dirs[k] * s.faceSpacing, f.size, under, t + 0.035f, quadrant[k]));
+          Append(m, FaceButton(f.at + dirs[k] * s.faceSpacing, f.size, under, t + 0.035f, quadrant[k], detail));
         break;
       }
       case FeatureKind::ArrowButtons: {
         const glm::vec2 dirs[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
         for (auto d : dirs) {
           const glm::vec2 c = f.at + d * s.faceSpacing;
-          Append(m, BlankPuck(f.size, under, t + 0.03f), Place({c.x, 0.0f, c.y}));
+          Append(m, BlankPuck(f.size, under, t + 0.03f, detail), Place({c.x, 0.0f, c.y}));
         }
         break;
       }
       case FeatureKind::DPad:
-        Append(m, DPad(f.size, under, t + 0.03f), at);
+        Append(m, DPad(f.size, under, t + 0.03f, detail), at);
         break;
       case FeatureKind::SmallButton:
-        Append(m, BlankPuck(f.size, under, t + 0.018f), at);
+        Append(m, BlankPuck(f.size, under, t + 0.018f, detail), at);
         break;
       case FeatureKind::Touchpad:
         break;  // part of the housing
@@ -255,7 +281,7 @@ eng::MeshData Buttons(const ModelSpec& s) {
   return FinishMesh(m);
 }
 
-eng::MeshData Housing(const ModelSpec& s, const std::vector<Outline>& outlines) {
+eng::MeshData Housing(const ModelSpec& s, const std::vector<Outline>& outlines, const Detail& detail) {
   eng::MeshData m;
   for (size_t i = 0; i < outlines.size(); ++i) {
     ExtrudeDesc d;
@@ -263,21 +289,23 @@ eng::MeshData Housing(const ModelSpec& s, const std::vector<Outline>& outlines) 
     d.top = 0.0f;
     d.bottomRound = 0.6f * s.baseDepth;
     d.bottomInset = std::min(0.8f * s.pieces[i].topInset, 0.1f);
-    d.roundSteps = 4;
+    d.roundSteps = detail.housingRound;
     glm::vec2 mn, mx;
     Bounds(outlines, mn, mx);
     d.topMap = FitPlanarMap(mn, mx, {0, 0.25f, 1, 1});
     d.bottomMap = FitPlanarMap(mn, mx, kBottomRect);
     d.wallRect = kWallRect;
-    Append(m, ExtrudeOutline(OffsetOutline(outlines[i], -0.004f), d));
+    Append(m, ExtrudeOutline(Thin(OffsetOutline(outlines[i], -0.004f), detail.outlineStride), d));
   }
   for (const auto& f : s.features) {
     if (f.kind != FeatureKind::Touchpad) continue;
-    eng::MeshData pad = SuperellipseSlab(f.size, 0.6f * f.size, 4.0f, s.shellTop + 0.012f, 0.01f, 2);
+    eng::MeshData pad =
+        SuperellipseSlab(f.size, 0.6f * f.size, 4.0f, s.shellTop + 0.012f, 0.01f, std::min(2, detail.shellRound));
     Append(m, pad, Place({f.at.x, 0.0f, f.at.y}));
   }
   if (s.pieces.size() == 3) {  // the tablet's screen
-    eng::MeshData screen = SuperellipseSlab(0.44f, 0.27f, 8.0f, s.shellTop + 0.008f, 0.006f, 2);
+    eng::MeshData screen =
+        SuperellipseSlab(0.44f, 0.27f, 8.0f, s.shellTop + 0.008f, 0.006f, std::min(2, detail.shellRound));
     Append(m, screen);
   }
   return FinishMesh(m);
@@ -299,11 +327,12 @@ ShellLayout GetShellLayout(Controller model) {
   return l;
 }
 
-ModelMesh BuildShell(Controller model) {
+ModelMesh BuildShell(Controller model, ModelDetail level) {
+  const Detail& detail = DetailOf(level);
   const ModelSpec s = Spec(model);
   const std::vector<Outline> outlines = PieceOutlines(s);
   glm::vec2 mn, mx;
-  Bounds(outlines, mn, mx);
+  Bounds(outlines, mn, mx);  // of the full outlines: every level maps its top to the same texels
   ModelMesh out{std::string("Shell") + game::ControllerName(model), {}, {s.shellColour}};
   for (size_t i = 0; i < outlines.size(); ++i) {
     ExtrudeDesc d;
@@ -313,29 +342,30 @@ ModelMesh BuildShell(Controller model) {
     d.topInset = s.pieces[i].topInset;
     d.bottomRound = 0.012f;
     d.bottomInset = 0.012f;
-    d.roundSteps = 6;
+    d.roundSteps = detail.shellRound;
     d.topMap = FitPlanarMap(mn, mx, kTopRect, kTopMargin);
     d.bottomMap = FitPlanarMap(mn, mx, kBottomRect, 0.005f);
     d.wallRect = kWallRect;
-    Append(out.mesh, ExtrudeOutline(outlines[i], d));
+    Append(out.mesh, ExtrudeOutline(Thin(outlines[i], detail.outlineStride), d));
   }
   FinishMesh(out.mesh);
   return out;
 }
 
-ModelMesh BuildBase(Controller model) {
+ModelMesh BuildBase(Controller model, ModelDetail level) {
+  const Detail& detail = DetailOf(level);
   const ModelSpec s = Spec(model);
   const std::vector<Outline> outlines = PieceOutlines(s);
   ModelMesh out{std::string("Base") + game::ControllerName(model), {}, {palette::kButtons, palette::kHousing}};
-  AppendSubMesh(out.mesh, Buttons(s));
-  AppendSubMesh(out.mesh, Housing(s, outlines));
+  AppendSubMesh(out.mesh, Buttons(s, detail));
+  AppendSubMesh(out.mesh, Housing(s, outlines, detail));
   FinishMesh(out.mesh);
   return out;
 }
 
-ModelMesh BuildFinished(Controller model) {
-  const ModelMesh shell = BuildShell(model);
-  const ModelMesh base = BuildBase(model);
+ModelMesh BuildFinished(Controller model, ModelDetail detail) {
+  const ModelMesh shell = BuildShell(model, detail);
+  const ModelMesh base = BuildBase(model, detail);
   ModelMesh out{std::string("Finished") + game::ControllerName(model), {}, {}};
   AppendSubMesh(out.mesh, shell.mesh);
   AppendSubMeshes(out.mesh, base.mesh);

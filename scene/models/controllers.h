@@ -44,12 +44,12 @@ enum FinishedSubMesh : int { kFinishedShell = 0, kFinishedButtons = 1, kFinished
 
 // The shell: one sub-mesh (the body material). The Switch's shell is three separate closed pieces: the
 // tablet and its two side pads.
-ModelMesh BuildShell(Controller model);
+ModelMesh BuildShell(Controller model, ModelDetail detail = ModelDetail::Full);
 // The base part: sub-mesh 0 the face buttons, sticks, d-pad and small buttons (the button material with
 // "_Color" and "_Icon"), sub-mesh 1 the housing under the shell (and the Switch's screen).
-ModelMesh BuildBase(Controller model);
+ModelMesh BuildBase(Controller model, ModelDetail detail = ModelDetail::Full);
 // Shell and base merged into one mesh: sub-mesh 0 shell, 1 buttons, 2 housing (hand copies, previews).
-ModelMesh BuildFinished(Controller model);
+ModelMesh BuildFinished(Controller model, ModelDetail detail = ModelDetail::Full);
 // The stencil mould: a thin plate (0.025 thick, bottom at y = 0) slightly larger than the shell's
 // footprint; its top and bottom faces use the shell's topMap, so a texel of the mould lies over the same
 // texel of the shell when the mould's origin sits straight above the shell's.

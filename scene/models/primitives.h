@@ -23,6 +23,10 @@
 
 namespace scene::models {
 
+// How finely a model is built: Full for close views, Low for a copy drawn small on screen (fewer
+// segments on curves, same shape, sub-meshes and texture mapping).
+enum class ModelDetail { Full, Low };
+
 // A finished mesh with a name and one suggested base colour (linear RGBA, 0..1) per sub-mesh.
 struct ModelMesh {
   std::string name;
