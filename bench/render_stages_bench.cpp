@@ -1,0 +1,200 @@
+// What the workshop costs to draw, stage by stage, on the offscreen context (the software rasteriser,
+// which like a low-end phone's GPU is bound by fill and vertices): the character, clean and colour dip
+// stages at 1280 × 720 and at 540 × 960 (a portrait phone), each frame waited for. Besides the frame
+// time each reports its draw calls and triangles, and the same run's floor: a clear plus the same
+// number of one-triangle draws, so `vsFloor` says how far the frame is from what its draw count costs
+// at the least. A stirring frame is timed with its paint uploads and with the same paint kept off
+// the GPU, and an offscreen autoplay reports its peak memory.
+//   build/release/bench/benchmarks --benchmark_filter='Stage|Stirring'
+//   build/release/bench/benchmarks --benchmark_filter=Autoplay   (a few minutes: ten customers)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "app/game_app.h"
+#include "customers/character_stage.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/paint/paintable_texture.h"
+#include "engine/render/camera.h"
+#include "engine/render/gpu_device.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/texture.h"
+#include "game/game_manager.h"
+
+namespace {
+
+enum class Stage { Character, Clean, ColourDip };
+
+app::Options GameOptions(int width, int height) {
+  app::Options o;
+  o.drive = true;  // the debug keys drop the dip's colours
+  o.display = app::DisplayMode::Offscreen;
+  o.width = width;
+  o.height = height;
+  o.dataDir = std::filesystem::temp_directory_path().string() + "/workshop_stage_bench_" + std::to_string(::getpid());
+  return o;
+}
+
+void Frames(app::GameApp& game, int n) {
+  for (int i = 0; i < n; ++i) {
+    game.Step();
+    game.renderer().device()->Finish();
+  }
+}
+
+// Brings a fresh game to `stage` as a player would see it: the camera arrived, the colour dip with its
+// three drops fallen and spread.
+void Enter(app::GameApp& game, Stage stage) {
+  Frames(game, 120);  // the opening motion to the counter
+  if (stage == Stage::Character) return;
+  if (stage == Stage::Clean) {
+    game.scene().Find("Stages/0 Character")->GetComponent<customers::CharacterStage>()->SelectCharacter();
+    Frames(game, 200);
+    return;
+  }
+  game::GameManager::instance->SetController(game::Controller::XBox);
+  game::GameManager::instance->SelectStage(2);
+  Frames(game, 12);
+  for (int k = 0; k < 3; ++k) {
+    game.scene().input().FeedKey("K", true);
+    Frames(game, 1);
+    game.scene().input().FeedKey("K", false);
+    Frames(game, 70);
+  }
+}
+
+// A clear plus `draws` one-triangle draws through the same renderer path, on the same device.
+double FloorMs(eng::GpuDevice& device, size_t draws) {
+  eng::Scene scene;
+  eng::Renderer renderer(scene, {.device = &device, .shaderFolder = WORKSHOP_SOURCE_DIR "/assets/shaders"});
+  eng::GameObject& camObj = scene.CreateObject("Main Camera");
+  camObj.transform().SetPosition({0, 0, -5});
+  camObj.AddComponent<eng::Camera>();
+  eng::MeshData tri;
+  tri.positions = {{-0.01f, -0.01f, 0.0f}, {0.0f, 0.01f, 0.0f}, {0.01f, -0.01f, 0.0f}};
+  tri.indices = {0, 1, 2};
+  auto mesh = std::make_shared<eng::Mesh>(tri, "one triangle");
+  auto material = std::make_shared<eng::Material>("unlit");
+  for (size_t i = 0; i < draws; ++i) {
+    scene.CreateObject("Triangle " + std::to_string(i)).AddComponent<eng::MeshRenderer>(mesh, std::vector{material});
+  }
+  scene.FinishBuild();
+  std::vector<double> times;
+  for (int i = 0; i < 40; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    renderer.RenderFrame();
+    device.Finish();
+    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+void BM_StageFrame(benchmark::State& state, Stage stage, int width, int height) {
+  app::GameApp game(GameOptions(width, height));
+  if (!game.ok()) {
+    state.SkipWithError(("no offscreen GL context: " + game.error()).c_str());
+    return;
+  }
+  Enter(game, stage);
+  eng::Renderer& renderer = game.renderer();
+  eng::GpuDevice& device = *renderer.device();
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    renderer.RenderFrame();
+    device.Finish();
+  }
+  const double frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
+                         double(std::max<benchmark::IterationCount>(1, state.iterations()));
+  const eng::RenderStats stats = renderer.stats();
+  const double floorMs = FloorMs(device, stats.drawCalls);
+  state.counters["drawCalls"] = double(stats.drawCalls);
+  state.counters["triangles"] = double(stats.triangles);
+  state.counters["shadows"] = double(stats.shadows);
+  state.counters["floorMs"] = floorMs;
+  state.counters["vsFloor"] = frameMs / floorMs;
+}
+
+// A stirring frame of the colour dip, the stick swept to and fro across the bowl: the smear lands on
+// the liquid every frame. `uploads` false keeps the painted texture off the GPU (the liquid shows a
+// still copy of the same size instead), so the two differ only in the upload and its mipmaps.
+void BM_StirringFrame(benchmark::State& state, bool uploads) {
+  app::GameApp game(GameOptions(1280, 720));
+  if (!game.ok()) {
+    state.SkipWithError(("no offscreen GL context: " + game.error()).c_str());
+    return;
+  }
+  Enter(game, Stage::ColourDip);
+  eng::GameObject* liquid = game.scene().Find("Room/Bowl/Liquid");
+  eng::Material& material = *liquid->GetComponent<eng::MeshRenderer>()->sharedMaterialPtr(0);
+  const std::shared_ptr<eng::Texture> painted = liquid->GetComponent<eng::PaintableTexture>()->texture();
+  if (!uploads) {
+    auto still = eng::Texture::FromImage(*painted->cpu(), painted->desc());
+    material.SetTexture("_MainTex", still);
+  }
+  eng::Camera* cam = eng::Camera::Main(game.scene());
+  const glm::vec3 centre = cam->WorldToScreenPoint(liquid->transform().position());
+  eng::Input& in = game.scene().input();
+  in.FeedPointerMove(centre.x - 200.0f, centre.y);
+  Frames(game, 1);
+  in.FeedMouseButton(0, true);
+  Frames(game, 2);
+  int i = 0;
+  size_t uploaded = 0;
+  for (auto _ : state) {
+    const float t = float(i % 60) / 30.0f;  // there and back in a second
+    in.FeedPointerMove(centre.x - 200.0f + 400.0f * (t < 1.0f ? t : 2.0f - t), centre.y + 40.0f * float((i / 60) % 3 - 1));
+    game.Step();
+    game.renderer().device()->Finish();
+    uploaded += game.renderer().stats().uploadedBytes;
+    ++i;
+  }
+  in.FeedMouseButton(0, false);
+  state.counters["uploadKB"] = benchmark::Counter(double(uploaded) / 1024.0, benchmark::Counter::kAvgIterations);
+  state.counters["mipBuilds"] = double(painted->mipBuilds());
+}
+
+// Peak memory of `workshop --autoplay N --offscreen`, in its own process: every texture, mesh and
+// buffer must be freed with its owner, and frames must not pile up in the rasteriser's queue.
+void BM_OffscreenAutoplayPeakMemory(benchmark::State& state) {
+  const std::string data = std::filesystem::temp_directory_path().string() + "/workshop_autoplay_bench_" +
+                           std::to_string(::getpid());
+  const std::string command = std::string("'") + WORKSHOP_EXE + "' --autoplay " + std::to_string(state.range(0)) +
+                              " --offscreen --data-dir '" + data + "' > /dev/null 2>&1";
+  int status = 0;
+  for (auto _ : state) status = std::system(command.c_str());
+  std::filesystem::remove_all(data);
+  if (status != 0) {
+    state.SkipWithError("the autoplay run failed");
+    return;
+  }
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  state.counters["peakMB"] = double(children.ru_maxrss) / 1024.0;  // the largest child: the game
+}
+
+}  // namespace
+
+BENCHMARK(BM_OffscreenAutoplayPeakMemory)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_StageFrame, Character720p, Stage::Character, 1280, 720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StageFrame, Clean720p, Stage::Clean, 1280, 720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StageFrame, ColourDip720p, Stage::ColourDip, 1280, 720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StageFrame, CharacterPortrait, Stage::Character, 540, 960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StageFrame, CleanPortrait, Stage::Clean, 540, 960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StageFrame, ColourDipPortrait, Stage::ColourDip, 540, 960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StirringFrame, WithUploads, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StirringFrame, WithoutUploads, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
