@@ -17,10 +17,12 @@ namespace scene {
 struct ModelObjectDesc {
   const char* shader = "standard";  // for every sub-mesh unless overridden by the caller afterwards
   bool collider = false;             // add a MeshCollider (ray casts, painting)
-  bool castShadow = false;  // drawn from a copy of the mesh simplified to shadowCell
+  bool castShadow = false;
   float shadowPlaneY = 0.0f;
-  // How finely the shadow's mesh keeps the model's shape: vertices merge on a grid of this size (scene
-  // units; a flat shadow shows nothing but the outline, which moves by less than a cell).
+  // A flat shadow shows nothing but its caster's outline, so it is drawn from a simplified mesh: that of
+  // shadowModel (or of the model itself) with its vertices merged on a grid of shadowCell scene units
+  // (the outline moves by less than a cell; 0 keeps every vertex).
+  const models::ModelMesh* shadowModel = nullptr;
   float shadowCell = 0.03f;
   // A low-detail version of the model (same sub-meshes and texture mapping), drawn while the model's
   // bounding sphere spans less than lowDetailBelow of the screen's height (see MeshRenderer::lods).

@@ -52,6 +52,8 @@ GameObject& Place(eng::Scene& s, const char* name, GameObject* parent, const glm
 // Models drawn at low detail while their bounding sphere spans less than this share of the screen's
 // height (under about an eighth of the screen across).
 constexpr float kLowDetailBelow = 0.25f;
+// The shadows on the counter are seen close up: their outline keeps to a centimetre.
+constexpr float kCounterShadowCell = 0.01f;
 
 void Orient(GameObject& o, const Placement& p) {
   o.transform().SetPosition(p.position);
@@ -68,7 +70,8 @@ void BuildRoom(eng::Scene& s, const SceneData& data) {
   AddModel(s, "Shelves", &room, m::BuildShelves());
   AddModel(s, "Decorations", &room, m::BuildDecorations());
   Orient(AddModel(s, "Counter", &room, m::BuildCounter(), {.collider = true}), data.counter);
-  Orient(AddModel(s, "Couch", &room, m::BuildCouch(), {.castShadow = true, .shadowPlaneY = 0.005f}), data.couch);
+  Orient(AddModel(s, "Couch", &room, m::BuildCouch(), {.castShadow = true, .shadowPlaneY = 0.005f, .shadowCell = 0.05f}),
+         data.couch);
   // A showcase shelf on the back wall with one finished controller of each model.
   m::ModelMesh shelf{"Showcase", {}, {m::palette::kCounterWood}};
   m::BeginSubMesh(shelf.mesh);
@@ -106,8 +109,12 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
   for (int i = 0; i < 3; ++i) {
     const auto model = game::Controller(i);
     const std::string name = game::ControllerName(model);
+    // The low-detail build: the shadows on the counter, and the copies shown small.
+    const m::ModelMesh lowShell = m::BuildShell(model, m::ModelDetail::Low);
+    const m::ModelMesh lowBase = m::BuildBase(model, m::ModelDetail::Low);
     shells[i] = &AddModel(s, name, &controllers, m::BuildShell(model),
-                          {.collider = true, .castShadow = true, .shadowPlaneY = 1.055f});
+                          {.collider = true, .castShadow = true, .shadowPlaneY = 1.055f, .shadowModel = &lowShell,
+                           .shadowCell = kCounterShadowCell});
     shells[i]->transform().SetPosition(data.controllers[i].shell);
     // The shell's look is painted: it starts from the dirty texture on a fresh paint surface, and the
     // counter tells how much of that dirt is still untouched.
@@ -120,8 +127,9 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     auto& counter = shells[i]->AddComponent<eng::ChangeCounter>();
     counter.paintable = &paintable;
     counter.reference = DirtTexture(model);
-    bases[i] =
-        &AddModel(s, name + " Base", &controllers, m::BuildBase(model), {.castShadow = true, .shadowPlaneY = 1.055f});
+    bases[i] = &AddModel(s, name + " Base", &controllers, m::BuildBase(model),
+                         {.castShadow = true, .shadowPlaneY = 1.055f, .shadowModel = &lowBase,
+                          .shadowCell = kCounterShadowCell});
     bases[i]->transform().SetPosition(data.controllers[i].shell);
     bases[i]->GetComponent<eng::MeshRenderer>()->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
     // The finished model: shell and base as two children, so the base's material can be set alone.
@@ -130,7 +138,6 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     ends[i]->transform().SetEulerAngles(data.controllers[i].endEuler);
     ends[i]->transform().SetLocalScale(glm::vec3(data.controllers[i].endScale));
     // Shown small (the showcase shelf, the hand copies): drawn at low detail at that size.
-    const m::ModelMesh lowShell = m::BuildShell(model, m::ModelDetail::Low), lowBase = m::BuildBase(model, m::ModelDetail::Low);
     AddModel(s, "Shell", ends[i], m::BuildShell(model), {.lowDetail = &lowShell, .lowDetailBelow = kLowDetailBelow});
     GameObject& endBase =
         AddModel(s, "Base", ends[i], m::BuildBase(model), {.lowDetail = &lowBase, .lowDetailBelow = kLowDetailBelow});

@@ -97,8 +97,15 @@ void CustomerRig::OnUpdate() {
   }
 }
 
+// A body part is drawn at low detail (half the segments) while its bounding sphere spans less than this
+// share of the screen's height: there its facets stay within about a pixel.
+constexpr float kCustomerLowDetailBelow = 0.15f;
+// The customers' shadows lie on the floor, seen from across the room: their outline keeps to 5 cm.
+constexpr float kFloorShadowCell = 0.05f;
+
 eng::GameObject& AddCustomer(eng::Scene& s, const std::string& name, eng::GameObject* parent, int index) {
   const models::Customer c = models::BuildCustomer(index);
+  const models::Customer low = models::BuildCustomer(index, models::ModelDetail::Low);
   eng::GameObject& root = s.CreateObject(name, parent);
   auto& animator = root.AddComponent<eng::Animator>();
   auto& rig = root.AddComponent<CustomerRig>();
@@ -117,8 +124,10 @@ eng::GameObject& AddCustomer(eng::Scene& s, const std::string& name, eng::GameOb
   for (size_t i = 0; i < c.parts.size(); ++i) {
     const models::CustomerPart& part = c.parts[i];
     eng::GameObject* under = part.parent >= 0 ? made[size_t(part.parent)] : &body;
-    eng::GameObject& o =
-        AddModel(s, models::BodyPartName(part.part), under, part.mesh, {.castShadow = true, .shadowPlaneY = 0.005f});
+    const models::ModelMesh& lowPart = low.parts[i].mesh;
+    eng::GameObject& o = AddModel(s, models::BodyPartName(part.part), under, part.mesh,
+                                  {.castShadow = true, .shadowPlaneY = 0.005f, .shadowModel = &lowPart,
+                                   .shadowCell = kFloorShadowCell, .lowDetail = &lowPart, .lowDetailBelow = kCustomerLowDetailBelow});
     o.transform().SetLocalPosition(part.restPosition);
     o.transform().SetLocalEulerAngles(part.restEuler);
     made[i] = &o;

@@ -17,8 +17,9 @@ constexpr glm::vec4 kBottomRect{0.0f, 0.0f, 1.0f, 0.125f};
 constexpr float kTopMargin = 0.03f;  // room for the mould's slightly larger footprint
 constexpr float kOutlineStep = 0.018f;
 
-// The segment counts of one level of detail. The low level keeps every second outline point and a
-// third of the edge rounding: at the size it is drawn, its facets are under a pixel or two.
+// The segment counts of one level of detail. The low level keeps every third outline point (on these
+// smooth outlines a chord strays from the curve by a millimetre or less) and bevels the rounded edges
+// in one step: drawn under an eighth of the screen across, no facet reaches a pixel.
 struct Detail {
   int outlineStride;  // keep every n-th point of the traced footprints
   int shellRound;     // steps of the shell's rounded top and bottom edges
@@ -29,7 +30,7 @@ struct Detail {
   float circleStep;   // outline step of round buttons, as a share of their radius
 };
 constexpr Detail kFullDetail{1, 6, 4, 3, 24, 16, 0.2f};
-constexpr Detail kLowDetail{2, 2, 1, 1, 12, 8, 0.45f};
+constexpr Detail kLowDetail{3, 1, 1, 1, 10, 8, 0.5f};
 const Detail& DetailOf(ModelDetail d) { return d == ModelDetail::Low ? kLowDetail : kFullDetail; }
 
 // Every `stride`-th point of a closed outline (with its normal).

@@ -57,8 +57,9 @@ struct Customer {
   float hipHeight = 0.0f;           // hip joint height at rest (for sitting: seat top = hipHeight - bend)
 };
 
-// Customer i (0..3): distinct colours, build and hair. Out-of-range indices wrap.
-Customer BuildCustomer(int index);
+// Customer i (0..3): distinct colours, build and hair. Out-of-range indices wrap. Every level of detail
+// has the same parts, sub-meshes, joints and sizes.
+Customer BuildCustomer(int index, ModelDetail detail = ModelDetail::Full);
 
 // Character-space matrix of every part for extra joint rotations (Euler degrees per part, indexed like
 // parts; missing entries count as zero): world(part) = world(parent) * T(restPosition) * R(restEuler) *
