@@ -103,7 +103,10 @@ eng::Image DrawModelIcon(Controller model, int size) {
 }
 
 eng::Sprite IconSprite(Controller model) {
-  return {.texture = eng::Texture::FromImage(DrawModelIcon(model, 160), {.wrap = eng::TextureWrap::Clamp}), .rect = {}};
+  // Drawn when the thought bubble first shows it, not at start-up.
+  return {.texture = eng::Texture::Deferred(160, 160, [model] { return DrawModelIcon(model, 160); },
+                                            {.wrap = eng::TextureWrap::Clamp}),
+          .rect = {}};
 }
 
 // Gives a shell the paintable texture on its body slot and the transparent colour layers the stage

@@ -78,6 +78,27 @@ std::shared_ptr<Texture> Texture::Magenta() {
   return t;
 }
 
+std::shared_ptr<Texture> Texture::Deferred(int width, int height, std::function<Image()> make, const TextureDesc& desc) {
+  ENG_ASSERT(width > 0 && height > 0 && make, "Texture::Deferred needs a size of at least 1 and a maker");
+  return std::shared_ptr<Texture>(new Texture(DeferredTag{}, width, height, std::move(make), desc));
+}
+
+Texture::Texture(DeferredTag, int width, int height, std::function<Image()> make, const TextureDesc& desc)
+    : make_(std::move(make)), desc_(desc) {
+  desc_.width = width;
+  desc_.height = height;
+}
+
+void Texture::Realize() const {
+  if (!make_) return;
+  std::function<Image()> make = std::move(make_);
+  make_ = nullptr;
+  image_ = make();
+  ENG_ASSERT(image_.width == desc_.width && image_.height == desc_.height &&
+                 image_.pixels.size() == size_t(image_.width) * size_t(image_.height),
+             "a deferred texture's maker must return an image of the size it was declared with");
+}
+
 Texture::Texture(Image image, const TextureDesc& desc) : image_(std::move(image)), desc_(desc) {
   ENG_ASSERT(!image_.Empty(), "a texture needs a non-empty image");
   ENG_ASSERT(image_.pixels.size() == size_t(image_.width) * size_t(image_.height),
@@ -99,7 +120,7 @@ void Texture::ReleaseGpu() {
 
 void Texture::MarkDirty(const TextureRect& rect) {
   if (fullDirty_) return;
-  TextureRect r = Clip(rect, image_.width, image_.height);
+  TextureRect r = Clip(rect, width(), height());
   if (r.width == 0) return;
   if (dirty_.size() >= kMaxDirtyRects) {
     TextureRect box = r;
@@ -116,6 +137,7 @@ void Texture::MarkAllDirty() {
 }
 
 bool Texture::UpdateRect(int x, int y, const Image& src, int srcX, int srcY, int w, int h) {
+  Realize();
   // Clip the source block to the source image, shifting the destination with it.
   if (srcX < 0) { x -= srcX; w += srcX; srcX = 0; }
   if (srcY < 0) { y -= srcY; h += srcY; srcY = 0; }
@@ -137,6 +159,7 @@ bool Texture::UpdateRect(int x, int y, const Image& src, int srcX, int srcY, int
 
 void Texture::SetPixels(Image image) {
   ENG_ASSERT(!image.Empty(), "Texture::SetPixels needs a non-empty image");
+  make_ = nullptr;  // replaced before it was ever drawn
   image_ = std::move(image);
   desc_.width = image_.width;
   desc_.height = image_.height;
@@ -159,6 +182,7 @@ void Texture::BuildMips() {
 }
 
 uint32_t Texture::Sync(GpuDevice& device) {
+  Realize();
   if (glName_ && gpuLife_.expired()) glName_ = 0;  // a device that died took the name with it
   bool fresh = glName_ == 0 || glWidth_ != image_.width || glHeight_ != image_.height;
   if (!fresh && !fullDirty_ && dirty_.empty()) {

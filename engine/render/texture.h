@@ -4,6 +4,7 @@
 // uploaded the next time the renderer binds the texture, so painting uploads only what changed.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,23 +47,36 @@ class Texture {
   static std::shared_ptr<Texture> Load(const std::string& path, const TextureDesc& desc = {});
   // A small plain magenta texture: what a missing or broken texture looks like on screen.
   static std::shared_ptr<Texture> Magenta();
+  // A texture of width × height whose pixels `make` draws the first time anything reads, writes or
+  // uploads them (procedural art that start-up need not wait for). `make` runs once, on the thread that
+  // first asks (the main loop), and must return an image of exactly that size.
+  static std::shared_ptr<Texture> Deferred(int width, int height, std::function<Image()> make,
+                                           const TextureDesc& desc = {});
 
   Texture(Image image, const TextureDesc& desc);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  int width() const { return image_.width; }
-  int height() const { return image_.height; }
+  int width() const { return desc_.width; }
+  int height() const { return desc_.height; }
   const TextureDesc& desc() const { return desc_; }
   // True when this texture stands in for a file that could not be loaded.
   bool isFallback() const { return fallback_; }
   std::string name;  // for logs and the driver; set by whoever loads it
 
-  // The CPU pixels; always present, with or without a GPU.
-  const Image* cpu() const { return &image_; }
+  // The CPU pixels; always present, with or without a GPU (a deferred texture draws them now).
+  const Image* cpu() const {
+    Realize();
+    return &image_;
+  }
   // Mutable pixels for in-place painting; the caller must MarkDirty what it changed.
-  Image& EditPixels() { return image_; }
+  Image& EditPixels() {
+    Realize();
+    return image_;
+  }
+  // False while a deferred texture has not drawn its pixels yet.
+  bool realized() const { return !make_; }
   // Records that `rect` (clipped to the texture) changed and must be uploaded.
   void MarkDirty(const TextureRect& rect);
   void MarkAllDirty();
@@ -95,11 +109,15 @@ class Texture {
   bool mipsStale() const { return mipsStale_; }
 
  private:
+  struct DeferredTag {};
+  Texture(DeferredTag, int width, int height, std::function<Image()> make, const TextureDesc& desc);
+  void Realize() const;
   void ReleaseGpu();
   void SetMinFilter(bool useMips);
   void BuildMips();
 
-  Image image_;
+  mutable Image image_;
+  mutable std::function<Image()> make_;  // set until a deferred texture has drawn its pixels
   TextureDesc desc_;
   bool fallback_ = false;
   std::vector<TextureRect> dirty_;

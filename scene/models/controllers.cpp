@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include <glm/geometric.hpp>
 
@@ -161,10 +163,20 @@ void Bounds(const std::vector<Outline>& outlines, glm::vec2& mn, glm::vec2& mx) 
   }
 }
 
-std::vector<Outline> PieceOutlines(const ModelSpec& s) {
-  std::vector<Outline> out;
-  for (const auto& p : s.pieces) out.push_back(TraceOutline(p.field, p.inside, kOutlineStep));
-  return out;
+// The traced footprints of a model's pieces. Tracing a field is the slow part of building a model, and
+// every build of one model (each level of detail, the layout, the base) traces the same outlines, so
+// they are traced once per model and kept.
+const std::vector<Outline>& PieceOutlines(Controller model) {
+  static std::mutex guard;
+  static std::map<Controller, std::vector<Outline>> traced;
+  std::lock_guard<std::mutex> lock(guard);
+  auto it = traced.find(model);
+  if (it == traced.end()) {
+    std::vector<Outline> out;
+    for (const auto& p : Spec(model).pieces) out.push_back(TraceOutline(p.field, p.inside, kOutlineStep));
+    it = traced.emplace(model, std::move(out)).first;
+  }
+  return it->second;
 }
 
 Outline Circle(float r, const Detail& detail) {
@@ -317,7 +329,7 @@ eng::MeshData Housing(const ModelSpec& s, const std::vector<Outline>& outlines, 
 ShellLayout GetShellLayout(Controller model) {
   const ModelSpec s = Spec(model);
   ShellLayout l;
-  Bounds(PieceOutlines(s), l.min, l.max);
+  Bounds(PieceOutlines(model), l.min, l.max);
   l.topMap = FitPlanarMap(l.min, l.max, kTopRect, kTopMargin);
   l.shellTop = s.shellTop;
   l.baseBottom = -s.baseDepth;
@@ -331,7 +343,7 @@ ShellLayout GetShellLayout(Controller model) {
 ModelMesh BuildShell(Controller model, ModelDetail level) {
   const Detail& detail = DetailOf(level);
   const ModelSpec s = Spec(model);
-  const std::vector<Outline> outlines = PieceOutlines(s);
+  const std::vector<Outline>& outlines = PieceOutlines(model);
   glm::vec2 mn, mx;
   Bounds(outlines, mn, mx);  // of the full outlines: every level maps its top to the same texels
   ModelMesh out{std::string("Shell") + game::ControllerName(model), {}, {s.shellColour}};
@@ -356,7 +368,7 @@ ModelMesh BuildShell(Controller model, ModelDetail level) {
 ModelMesh BuildBase(Controller model, ModelDetail level) {
   const Detail& detail = DetailOf(level);
   const ModelSpec s = Spec(model);
-  const std::vector<Outline> outlines = PieceOutlines(s);
+  const std::vector<Outline>& outlines = PieceOutlines(model);
   ModelMesh out{std::string("Base") + game::ControllerName(model), {}, {palette::kButtons, palette::kHousing}};
   AppendSubMesh(out.mesh, Buttons(s, detail));
   AppendSubMesh(out.mesh, Housing(s, outlines, detail));

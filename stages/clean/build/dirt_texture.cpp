@@ -164,7 +164,9 @@ std::shared_ptr<eng::Texture> DirtTexture(game::Controller model) {
   static std::weak_ptr<eng::Texture> cache[game::kControllerCount];
   auto& slot = cache[int(model)];
   if (auto t = slot.lock()) return t;
-  auto t = eng::Texture::FromImage(MakeDirt(model).image, {.mipmaps = true});
+  // Drawn when first shown or painted: start-up makes only the dirt of the model at the counter.
+  auto t = eng::Texture::Deferred(kShellTextureSize, kShellTextureSize, [model] { return MakeDirt(model).image; },
+                                  {.mipmaps = true});
   slot = t;
   return t;
 }
@@ -174,7 +176,9 @@ DirtCoverage DirtCoverageOf(game::Controller model) { return MakeDirt(model).cov
 std::shared_ptr<eng::Texture> CleanShellTexture() {
   static std::weak_ptr<eng::Texture> cache;
   if (auto t = cache.lock()) return t;
-  auto t = eng::Texture::FromImage(eng::Image(kShellTextureSize, kShellTextureSize, {255, 255, 255, 255}), {.mipmaps = true});
+  auto t = eng::Texture::Deferred(
+      kShellTextureSize, kShellTextureSize,
+      [] { return eng::Image(kShellTextureSize, kShellTextureSize, {255, 255, 255, 255}); }, {.mipmaps = true});
   cache = t;
   return t;
 }

@@ -25,7 +25,7 @@ struct DirtCoverage {
   size_t dirty = 0;    // of those, texels that differ from the clean plastic
 };
 
-// The dirty texture of `model` (made once, shared while in use).
+// The dirty texture of `model` (shared while in use; its pixels are drawn when first read or shown).
 std::shared_ptr<eng::Texture> DirtTexture(game::Controller model);
 // The clean plastic the dirt comes off to (white: the shell material's colour tints it).
 std::shared_ptr<eng::Texture> CleanShellTexture();

@@ -98,8 +98,10 @@ eng::Image HoleMaskImage(const eng::MeshData& shell, const glm::mat4& shellToLiq
 
 std::shared_ptr<eng::Texture> HoleMaskTexture(const eng::MeshData& shell, const glm::mat4& shellToLiquid,
                                               float liquidRadius, int size) {
-  auto t = eng::Texture::FromImage(HoleMaskImage(shell, shellToLiquid, liquidRadius, size),
-                                   {.mipmaps = false, .wrap = eng::TextureWrap::Clamp});
+  // Drawn when a dip first shows it, not at start-up.
+  auto t = eng::Texture::Deferred(
+      size, size, [shell, shellToLiquid, liquidRadius, size] { return HoleMaskImage(shell, shellToLiquid, liquidRadius, size); },
+      {.mipmaps = false, .wrap = eng::TextureWrap::Clamp});
   t->name = "hole mask";
   return t;
 }
