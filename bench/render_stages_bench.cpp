@@ -157,7 +157,8 @@ void BM_StirringFrame(benchmark::State& state, bool uploads) {
   size_t uploaded = 0;
   for (auto _ : state) {
     const float t = float(i % 60) / 30.0f;  // there and back in a second
-    in.FeedPointerMove(centre.x - 200.0f + 400.0f * (t < 1.0f ? t : 2.0f - t), centre.y + 40.0f * float((i / 60) % 3 - 1));
+    in.FeedPointerMove(centre.x - 200.0f + 400.0f * (t < 1.0f ? t : 2.0f - t),
+                       centre.y + 40.0f * float((i / 60) % 3 - 1));
     game.Step();
     game.renderer().device()->Finish();
     uploaded += game.renderer().stats().uploadedBytes;
@@ -171,8 +172,8 @@ void BM_StirringFrame(benchmark::State& state, bool uploads) {
 // Peak memory of `workshop --autoplay N --offscreen`, in its own process: every texture, mesh and
 // buffer must be freed with its owner, and frames must not pile up in the rasteriser's queue.
 void BM_OffscreenAutoplayPeakMemory(benchmark::State& state) {
-  const std::string data = std::filesystem::temp_directory_path().string() + "/workshop_autoplay_bench_" +
-                           std::to_string(::getpid());
+  const std::string data =
+      std::filesystem::temp_directory_path().string() + "/workshop_autoplay_bench_" + std::to_string(::getpid());
   const std::string command = std::string("'") + WORKSHOP_EXE + "' --autoplay " + std::to_string(state.range(0)) +
                               " --offscreen --data-dir '" + data + "' > /dev/null 2>&1";
   int status = 0;
@@ -190,11 +191,19 @@ void BM_OffscreenAutoplayPeakMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OffscreenAutoplayPeakMemory)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_StageFrame, Character720p, Stage::Character, 1280, 720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StageFrame, Character720p, Stage::Character, 1280, 720)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_StageFrame, Clean720p, Stage::Clean, 1280, 720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_StageFrame, ColourDip720p, Stage::ColourDip, 1280, 720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_StageFrame, CharacterPortrait, Stage::Character, 540, 960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StageFrame, ColourDip720p, Stage::ColourDip, 1280, 720)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StageFrame, CharacterPortrait, Stage::Character, 540, 960)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_StageFrame, CleanPortrait, Stage::Clean, 540, 960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_StageFrame, ColourDipPortrait, Stage::ColourDip, 540, 960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_StageFrame, ColourDipPortrait, Stage::ColourDip, 540, 960)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_StirringFrame, WithUploads, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_StirringFrame, WithoutUploads, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -16,10 +16,10 @@
 namespace {
 
 void BM_HeadlessStartToFirstFrame(benchmark::State& state) {
-  const std::string data = std::filesystem::temp_directory_path().string() + "/workshop_start_bench_" +
-                           std::to_string(::getpid());
-  const std::string command = std::string(R"(printf '{"cmd":"step","frames":1}\n{"cmd":"quit"}\n' | ')") + WORKSHOP_EXE +
-                              "' --drive --data-dir '" + data + "' > /dev/null 2>&1";
+  const std::string data =
+      std::filesystem::temp_directory_path().string() + "/workshop_start_bench_" + std::to_string(::getpid());
+  const std::string command = std::string(R"(printf '{"cmd":"step","frames":1}\n{"cmd":"quit"}\n' | ')") +
+                              WORKSHOP_EXE + "' --drive --data-dir '" + data + "' > /dev/null 2>&1";
   double best = std::numeric_limits<double>::infinity();
   for (auto _ : state) {
     std::filesystem::remove_all(data);  // first start: the settings store is made as well

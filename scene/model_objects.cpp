@@ -25,13 +25,13 @@ eng::GameObject& AddModel(eng::Scene& s, const std::string& name, eng::GameObjec
   renderer.castShadow = desc.castShadow;
   renderer.shadowPlaneY = desc.shadowPlaneY;
   if (desc.castShadow) {
-    renderer.shadowMesh =
-        std::make_shared<eng::Mesh>(eng::SimplifyForShadow((desc.shadowModel ? *desc.shadowModel : model).mesh, desc.shadowCell),
-                                    model.name + " shadow");
+    renderer.shadowMesh = std::make_shared<eng::Mesh>(
+        eng::SimplifyForShadow((desc.shadowModel ? *desc.shadowModel : model).mesh, desc.shadowCell),
+        model.name + " shadow");
   }
   if (desc.lowDetail) {
-    renderer.lods.push_back({std::make_shared<eng::Mesh>(desc.lowDetail->mesh, desc.lowDetail->name + " low"),
-                             desc.lowDetailBelow});
+    renderer.lods.push_back(
+        {std::make_shared<eng::Mesh>(desc.lowDetail->mesh, desc.lowDetail->name + " low"), desc.lowDetailBelow});
   }
   if (desc.collider) obj.AddComponent<eng::MeshCollider>(data);
   return obj;

@@ -16,7 +16,7 @@ namespace scene {
 
 struct ModelObjectDesc {
   const char* shader = "standard";  // for every sub-mesh unless overridden by the caller afterwards
-  bool collider = false;             // add a MeshCollider (ray casts, painting)
+  bool collider = false;            // add a MeshCollider (ray casts, painting)
   bool castShadow = false;
   float shadowPlaneY = 0.0f;
   // A flat shadow shows nothing but its caster's outline, so it is drawn from a simplified mesh: that of
@@ -29,7 +29,6 @@ struct ModelObjectDesc {
   const models::ModelMesh* lowDetail = nullptr;
   float lowDetailBelow = 0.0f;
 };
-
 
 // Makes `name` under `parent` showing `model`; returns the object.
 eng::GameObject& AddModel(eng::Scene& s, const std::string& name, eng::GameObject* parent,

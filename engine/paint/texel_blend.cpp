@@ -52,7 +52,8 @@ TiledImage TiledImage::From(const Image& image) {
     // Four texels of the row per tile; the last tile repeats the row's last texel.
     const int whole = image.width / 4;
     for (int tx = 0; tx < whole; ++tx) std::memcpy(to + size_t(tx) * 16, row + tx * 4, 4 * sizeof(Rgba8));
-    for (int x = whole * 4; x < t.tilesX * 4; ++x) to[size_t(x >> 2) * 16 + size_t(x & 3)] = row[std::min(x, image.width - 1)];
+    for (int x = whole * 4; x < t.tilesX * 4; ++x)
+      to[size_t(x >> 2) * 16 + size_t(x & 3)] = row[std::min(x, image.width - 1)];
   }
   // The octagon around the texels that are not clear. An edge texel stands for every sample clamped
   // onto it, so its square reaches far past the edge.
@@ -148,7 +149,8 @@ int ClipJobsToOpaque(const TiledImage& texture, DecalJob* jobs, int count, Vecto
 #endif
   for (; i < count; ++i) {
     int first = 0, last = 0;
-    if (!ClipToOpaque(texture, jobs[i].fx0, jobs[i].dfx, jobs[i].fy0, jobs[i].dfy, jobs[i].count, &first, &last)) continue;
+    if (!ClipToOpaque(texture, jobs[i].fx0, jobs[i].dfx, jobs[i].fy0, jobs[i].dfy, jobs[i].count, &first, &last))
+      continue;
     DecalJob job = jobs[i];
     job.x += first;
     job.count = last - first + 1;
@@ -172,7 +174,8 @@ int BlendDecalRun(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, con
 #endif
   int changed = 0;
   for (int k = 0; k < n; ++k) {
-    const int one = DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
+    const int one =
+        DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
     if (one) range->Add(k);
     changed += one;
   }
@@ -191,7 +194,8 @@ int RunsNearBox(const TexelMap::SpanColumns& c, uint32_t first, uint32_t last, c
   for (; i < last; ++i) {
     if (c.nx[i] * b.facing[0] + c.ny[i] * b.facing[1] + c.nz[i] * b.facing[2] <= 0.0f) continue;
     const float px = c.p0x[i], py = c.p0y[i], pz = c.p0z[i];
-    const float l0[3] = {b.m[0] * px + b.m[3] * py + b.m[6] * pz + b.m0[0], b.m[1] * px + b.m[4] * py + b.m[7] * pz + b.m0[1],
+    const float l0[3] = {b.m[0] * px + b.m[3] * py + b.m[6] * pz + b.m0[0],
+                         b.m[1] * px + b.m[4] * py + b.m[7] * pz + b.m0[1],
                          b.m[2] * px + b.m[5] * py + b.m[8] * pz + b.m0[2]};
     const bool multi = c.last[i] > 0.0f;
     const float dx = c.dpx[i], dy = c.dpy[i], dz = c.dpz[i];
@@ -216,7 +220,8 @@ bool ClipOne(const TexelMap& map, uint32_t index, const BoxRunTest& b, ClippedRu
   const TexelSpan& s = map.spans()[index];
   // Box coordinates are affine along the run: clip the run against the box's three slabs.
   const float px = s.p0.x, py = s.p0.y, pz = s.p0.z;
-  const float l0[3] = {b.m[0] * px + b.m[3] * py + b.m[6] * pz + b.m0[0], b.m[1] * px + b.m[4] * py + b.m[7] * pz + b.m0[1],
+  const float l0[3] = {b.m[0] * px + b.m[3] * py + b.m[6] * pz + b.m0[0],
+                       b.m[1] * px + b.m[4] * py + b.m[7] * pz + b.m0[1],
                        b.m[2] * px + b.m[5] * py + b.m[8] * pz + b.m0[2]};
   const bool multi = s.count > 1;
   const float dx = s.dp.x, dy = s.dp.y, dz = s.dp.z;
@@ -261,15 +266,16 @@ int ClipRunsToBox(const TexelMap& map, uint32_t first, uint32_t last, const BoxR
 #if defined(PAINT_HAS_AVX2)
   if (path == VectorPath::Best && HasAvx2()) i = ClipRunsAvx2(map, first, last, box, out, &n, &ClipOne);
 #endif
-  const int nearCount = RunsNearBox(map.spanColumns(), i, last, box, near, path == VectorPath::Best ? VectorPath::Sse2 : path);
+  const int nearCount =
+      RunsNearBox(map.spanColumns(), i, last, box, near, path == VectorPath::Best ? VectorPath::Sse2 : path);
   for (int r = 0; r < nearCount; ++r) {
     if (ClipOne(map, near[r], box, out + n)) ++n;
   }
   return n;
 }
 
-template int BlendDecalRun<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
-                                                   ChangedRange*, VectorPath);
+template int BlendDecalRun<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&,
+                                                   Rgba8*, ChangedRange*, VectorPath);
 template int BlendDecalRun<PaintBlend::Restore>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
                                                 ChangedRange*, VectorPath);
 template int BlendDecalRun<PaintBlend::Replace>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,

@@ -93,8 +93,9 @@ PAINT_AVX2_INLINE unsigned DecalGroup8(Rgba8* px, int k, int first, __m256i dstB
   __m256i outBytes;
   // Every lane at full strength (alpha 255 where the mode paints by alpha): the texels become the
   // paint colour, whatever they were, with no blending to do. This is the inside of most stickers.
-  const bool allFull = c.full && (kMode == PaintBlend::Replace ||
-                                  _mm256_testc_si256(_mm256_or_si256(rawBytes, _mm256_andnot_si256(valid, c.alphaBytes)), c.alphaBytes));
+  const bool allFull =
+      c.full && (kMode == PaintBlend::Replace ||
+                 _mm256_testc_si256(_mm256_or_si256(rawBytes, _mm256_andnot_si256(valid, c.alphaBytes)), c.alphaBytes));
   if (allFull) {
     if constexpr (kMode == PaintBlend::Restore) {
       const Lanes8 s = RestoreTarget8(source + k, masked, valid, c);
@@ -112,7 +113,8 @@ PAINT_AVX2_INLINE unsigned DecalGroup8(Rgba8* px, int k, int first, __m256i dstB
         alignas(32) Rgba8 raw[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(raw), rawBytes);
         unsigned bits = 0;
-        for (int j = k + first; j < end; ++j) bits |= unsigned(DecalTexel<kMode>(px + j, raw[j - k], nullptr, p)) << (j - k);
+        for (int j = k + first; j < end; ++j)
+          bits |= unsigned(DecalTexel<kMode>(px + j, raw[j - k], nullptr, p)) << (j - k);
         return bits;
       }
     }
@@ -187,8 +189,8 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
   const int* r = p.restoreColor;
   const ChannelWeights& cw = p.weights;
   const DecalConsts8 c{
-      _mm256_set1_epi64x(int64_t(uint64_t(p.tint.r) | uint64_t(p.tint.g) << 16 | uint64_t(p.tint.b) << 32 |
-                                 uint64_t(p.tint.a) << 48)),
+      _mm256_set1_epi64x(
+          int64_t(uint64_t(p.tint.r) | uint64_t(p.tint.g) << 16 | uint64_t(p.tint.b) << 32 | uint64_t(p.tint.a) << 48)),
       _mm256_set1_epi16(int16_t(p.pressure)),
       _mm256_set1_epi64x(int64_t(uint64_t(uint16_t(r[0])) | uint64_t(uint16_t(r[1])) << 16 |
                                  uint64_t(uint16_t(r[2])) << 32 | uint64_t(uint16_t(r[3])) << 48)),
@@ -205,7 +207,8 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
     const __m256i before = Load8(px, true, valid);
     if (keep) _mm256_maskstore_epi32(reinterpret_cast<int*>(keep), valid, before);
     ChangedMask mask{.range = range};
-    mask.Add(0, DecalGroup8<kMode>(px, 0, 0, before, decal ? Load8(decal, true, valid) : c.white, source, true, valid, n, c, p));
+    mask.Add(0, DecalGroup8<kMode>(px, 0, 0, before, decal ? Load8(decal, true, valid) : c.white, source, true, valid,
+                                   n, c, p));
     mask.Flush();
     return mask.count;
   }
@@ -218,11 +221,13 @@ PAINT_AVX2 int DecalRunAvx2(Rgba8* px, const Rgba8* decal, const Rgba8* source, 
   for (int k = 0; k < fullEnd; k += 8) {
     const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px + k));
     if (keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(keep + k), before);
-    mask.Add(k, DecalGroup8<kMode>(px, k, 0, before, decal ? Load8(decal + k, false, c.white) : c.white, source, false, c.white, k + 8, c, p));
+    mask.Add(k, DecalGroup8<kMode>(px, k, 0, before, decal ? Load8(decal + k, false, c.white) : c.white, source, false,
+                                   c.white, k + 8, c, p));
   }
   if (fullEnd != n) {
-    mask.Add(n - 8, DecalGroup8<kMode>(px, n - 8, 8 - (n - fullEnd), lastBefore, decal ? Load8(decal + n - 8, false, c.white) : c.white,
-                                       source, false, c.white, n, c, p));
+    mask.Add(n - 8, DecalGroup8<kMode>(px, n - 8, 8 - (n - fullEnd), lastBefore,
+                                       decal ? Load8(decal + n - 8, false, c.white) : c.white, source, false, c.white,
+                                       n, c, p));
   }
   mask.Flush();
   return mask.count;
@@ -237,8 +242,11 @@ struct TiledGather8 {
 };
 
 PAINT_AVX2_INLINE TiledGather8 MakeTiledGather8(const TiledImage& texture) {
-  return TiledGather8{_mm256_setzero_si256(), _mm256_set1_epi32(texture.width - 1), _mm256_set1_epi32(texture.height - 1),
-                      _mm256_set1_epi32(texture.tilesX), _mm256_set1_epi32(3),
+  return TiledGather8{_mm256_setzero_si256(),
+                      _mm256_set1_epi32(texture.width - 1),
+                      _mm256_set1_epi32(texture.height - 1),
+                      _mm256_set1_epi32(texture.tilesX),
+                      _mm256_set1_epi32(3),
                       reinterpret_cast<const uint32_t*>(texture.texels.data())};
 }
 
@@ -246,16 +254,20 @@ PAINT_AVX2_INLINE TiledGather8 MakeTiledGather8(const TiledImage& texture) {
 typedef uint32_t __attribute__((may_alias)) TexelWord;
 
 // One run's texels first .. first + n - 1 (n >= 1) into out.
-PAINT_AVX2_INLINE void GatherTiledRun8(const TiledGather8& g, float fx0, float dfx, float fy0, float dfy, int first, int n,
-                                       Rgba8* out) {
+PAINT_AVX2_INLINE void GatherTiledRun8(const TiledGather8& g, float fx0, float dfx, float fy0, float dfy, int first,
+                                       int n, Rgba8* out) {
   const __m256 x0 = _mm256_set1_ps(fx0), y0 = _mm256_set1_ps(fy0), sx = _mm256_set1_ps(dfx), sy = _mm256_set1_ps(dfy);
   const __m256 lanes = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
   const TexelWord* texels = reinterpret_cast<const TexelWord*>(g.texels);
   auto group = [&](__m256 kf, TexelWord* to) PAINT_AVX2_LAMBDA {
-    const __m256i tx = _mm256_min_epi32(g.maxX, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(x0, _mm256_mul_ps(sx, kf)))));
-    const __m256i ty = _mm256_min_epi32(g.maxY, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(y0, _mm256_mul_ps(sy, kf)))));
-    const __m256i tile = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ty, 2), g.tilesX), _mm256_srli_epi32(tx, 2));
-    const __m256i within = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ty, g.three), 2), _mm256_and_si256(tx, g.three));
+    const __m256i tx = _mm256_min_epi32(
+        g.maxX, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(x0, _mm256_mul_ps(sx, kf)))));
+    const __m256i ty = _mm256_min_epi32(
+        g.maxY, _mm256_max_epi32(g.zero, _mm256_cvttps_epi32(_mm256_add_ps(y0, _mm256_mul_ps(sy, kf)))));
+    const __m256i tile =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(ty, 2), g.tilesX), _mm256_srli_epi32(tx, 2));
+    const __m256i within =
+        _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ty, g.three), 2), _mm256_and_si256(tx, g.three));
     const __m256i index = _mm256_add_epi32(_mm256_slli_epi32(tile, 4), within);
     const __m128i lo = _mm256_castsi256_si128(index), hi = _mm256_extracti128_si256(index, 1);
     const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(lo)), i23 = uint64_t(_mm_extract_epi64(lo, 1));
@@ -321,7 +333,8 @@ PAINT_AVX2_INLINE __m256 Beyond(__m256 a, __m256 e, __m256 h, __m256 nh) {
 PAINT_AVX2 uint32_t RunsNearBoxAvx2(const TexelMap::SpanColumns& c, uint32_t first, uint32_t last, const BoxRunTest& b,
                                     uint32_t* out, int* written) {
 #define bc _mm256_set1_ps
-  const __m256 m00 = bc(b.m[0]), m01 = bc(b.m[1]), m02 = bc(b.m[2]), m10 = bc(b.m[3]), m11 = bc(b.m[4]), m12 = bc(b.m[5]);
+  const __m256 m00 = bc(b.m[0]), m01 = bc(b.m[1]), m02 = bc(b.m[2]), m10 = bc(b.m[3]), m11 = bc(b.m[4]),
+               m12 = bc(b.m[5]);
   const __m256 m20 = bc(b.m[6]), m21 = bc(b.m[7]), m22 = bc(b.m[8]);
   const __m256 t0 = bc(b.m0[0]), t1 = bc(b.m0[1]), t2 = bc(b.m0[2]);
   const __m256 hx = bc(b.half[0]), hy = bc(b.half[1]), hz = bc(b.half[2]);
@@ -345,7 +358,8 @@ PAINT_AVX2 uint32_t RunsNearBoxAvx2(const TexelMap::SpanColumns& c, uint32_t fir
     const __m256 ex = _mm256_add_ps(lx, _mm256_mul_ps(_mm256_and_ps(Row(m00, m10, m20, dx, dy, dz), multi), lastK));
     const __m256 ey = _mm256_add_ps(ly, _mm256_mul_ps(_mm256_and_ps(Row(m01, m11, m21, dx, dy, dz), multi), lastK));
     const __m256 ez = _mm256_add_ps(lz, _mm256_mul_ps(_mm256_and_ps(Row(m02, m12, m22, dx, dy, dz), multi), lastK));
-    const __m256 out6 = _mm256_or_ps(_mm256_or_ps(Beyond(lx, ex, hx, nhx), Beyond(ly, ey, hy, nhy)), Beyond(lz, ez, hz, nhz));
+    const __m256 out6 =
+        _mm256_or_ps(_mm256_or_ps(Beyond(lx, ex, hx, nhx), Beyond(ly, ey, hy, nhy)), Beyond(lz, ez, hz, nhz));
     keep = _mm256_andnot_ps(out6, keep);
     for (unsigned bits = unsigned(_mm256_movemask_ps(keep)); bits; bits &= bits - 1) {
       out[n++] = i + uint32_t(__builtin_ctz(bits));
@@ -375,11 +389,13 @@ PAINT_AVX2_INLINE __m256i InBox8(const __m256 l[3], const __m256 dl[3], __m256i 
 // Clips eight runs at once: RunsNearBoxAvx2's test, then the three slab intervals and both ends'
 // exact checks, operation for operation as ClipOne does. Lanes whose ends need more than a few steps
 // are left to ClipOne. Returns the first run not handled.
-PAINT_AVX2 uint32_t ClipRunsAvx2(const TexelMap& map, uint32_t first, uint32_t last, const BoxRunTest& b, ClippedRun* out,
-                                 int* written, bool (*clipOne)(const TexelMap&, uint32_t, const BoxRunTest&, ClippedRun*)) {
+PAINT_AVX2 uint32_t ClipRunsAvx2(const TexelMap& map, uint32_t first, uint32_t last, const BoxRunTest& b,
+                                 ClippedRun* out, int* written,
+                                 bool (*clipOne)(const TexelMap&, uint32_t, const BoxRunTest&, ClippedRun*)) {
   const TexelMap::SpanColumns& c = map.spanColumns();
 #define bc _mm256_set1_ps
-  const __m256 m00 = bc(b.m[0]), m01 = bc(b.m[1]), m02 = bc(b.m[2]), m10 = bc(b.m[3]), m11 = bc(b.m[4]), m12 = bc(b.m[5]);
+  const __m256 m00 = bc(b.m[0]), m01 = bc(b.m[1]), m02 = bc(b.m[2]), m10 = bc(b.m[3]), m11 = bc(b.m[4]),
+               m12 = bc(b.m[5]);
   const __m256 m20 = bc(b.m[6]), m21 = bc(b.m[7]), m22 = bc(b.m[8]);
   const __m256 t0 = bc(b.m0[0]), t1 = bc(b.m0[1]), t2 = bc(b.m0[2]);
   const __m256 h[3] = {bc(b.half[0]), bc(b.half[1]), bc(b.half[2])};
@@ -397,14 +413,17 @@ PAINT_AVX2 uint32_t ClipRunsAvx2(const TexelMap& map, uint32_t first, uint32_t l
     __m256 keep = _mm256_cmp_ps(face, zero, _CMP_NLE_UQ);
     if (_mm256_testz_ps(keep, keep)) continue;
     const __m256 px = ld(c.p0x), py = ld(c.p0y), pz = ld(c.p0z), dx = ld(c.dpx), dy = ld(c.dpy), dz = ld(c.dpz);
-    const __m256 l[3] = {_mm256_add_ps(Row(m00, m10, m20, px, py, pz), t0), _mm256_add_ps(Row(m01, m11, m21, px, py, pz), t1),
+    const __m256 l[3] = {_mm256_add_ps(Row(m00, m10, m20, px, py, pz), t0),
+                         _mm256_add_ps(Row(m01, m11, m21, px, py, pz), t1),
                          _mm256_add_ps(Row(m02, m12, m22, px, py, pz), t2)};
     const __m256 lastK = ld(c.last);
     const __m256 multi = _mm256_cmp_ps(lastK, zero, _CMP_GT_OQ);
-    const __m256 dl[3] = {_mm256_and_ps(Row(m00, m10, m20, dx, dy, dz), multi), _mm256_and_ps(Row(m01, m11, m21, dx, dy, dz), multi),
+    const __m256 dl[3] = {_mm256_and_ps(Row(m00, m10, m20, dx, dy, dz), multi),
+                          _mm256_and_ps(Row(m01, m11, m21, dx, dy, dz), multi),
                           _mm256_and_ps(Row(m02, m12, m22, dx, dy, dz), multi)};
     __m256 beyond = zero;
-    for (int a = 0; a < 3; ++a) beyond = _mm256_or_ps(beyond, Beyond(l[a], _mm256_add_ps(l[a], _mm256_mul_ps(dl[a], lastK)), h[a], nh[a]));
+    for (int a = 0; a < 3; ++a)
+      beyond = _mm256_or_ps(beyond, Beyond(l[a], _mm256_add_ps(l[a], _mm256_mul_ps(dl[a], lastK)), h[a], nh[a]));
     keep = _mm256_andnot_ps(beyond, keep);
     if (_mm256_testz_ps(keep, keep)) continue;
     // The slabs: kLo = max(kLo, min(t1, t2)), kHi = min(kHi, max(t1, t2)) in std::min/std::max's
@@ -414,7 +433,8 @@ PAINT_AVX2 uint32_t ClipRunsAvx2(const TexelMap& map, uint32_t first, uint32_t l
       const __m256 flat = _mm256_cmp_ps(_mm256_and_ps(dl[a], absMask), tiny, _CMP_LT_OQ);
       const __m256 outside = _mm256_cmp_ps(_mm256_and_ps(l[a], absMask), h[a], _CMP_GT_OQ);
       const __m256 inv = _mm256_div_ps(one, dl[a]);
-      const __m256 ta = _mm256_mul_ps(_mm256_sub_ps(nh[a], l[a]), inv), tb = _mm256_mul_ps(_mm256_sub_ps(h[a], l[a]), inv);
+      const __m256 ta = _mm256_mul_ps(_mm256_sub_ps(nh[a], l[a]), inv),
+                   tb = _mm256_mul_ps(_mm256_sub_ps(h[a], l[a]), inv);
       const __m256 lo = _mm256_max_ps(_mm256_min_ps(tb, ta), kLo), hi = _mm256_min_ps(_mm256_max_ps(tb, ta), kHi);
       kLo = _mm256_blendv_ps(lo, kLo, flat);
       kHi = _mm256_blendv_ps(hi, _mm256_blendv_ps(kHi, minusOne, outside), flat);
@@ -495,7 +515,8 @@ PAINT_AVX2 int ClipJobsToOpaqueAvx2(const TiledImage& t, DecalJob* jobs, int cou
       const __m256 outside = _mm256_or_ps(_mm256_cmp_ps(u0, lo, _CMP_LT_OQ), _mm256_cmp_ps(u0, hi, _CMP_GT_OQ));
       const __m256 inv = _mm256_div_ps(one, du);
       const __m256 t1 = _mm256_mul_ps(_mm256_sub_ps(lo, u0), inv), t2 = _mm256_mul_ps(_mm256_sub_ps(hi, u0), inv);
-      const __m256 nextLo = _mm256_max_ps(_mm256_min_ps(t2, t1), kLo), nextHi = _mm256_min_ps(_mm256_max_ps(t2, t1), kHi);
+      const __m256 nextLo = _mm256_max_ps(_mm256_min_ps(t2, t1), kLo),
+                   nextHi = _mm256_min_ps(_mm256_max_ps(t2, t1), kHi);
       kLo = _mm256_blendv_ps(nextLo, kLo, flat);
       kHi = _mm256_blendv_ps(nextHi, _mm256_blendv_ps(kHi, minusOne, outside), flat);
     }
@@ -504,7 +525,8 @@ PAINT_AVX2 int ClipJobsToOpaqueAvx2(const TiledImage& t, DecalJob* jobs, int cou
     // kLo <= kHi also fails for not-a-number; both lie within 0 .. count - 1 where it holds.
     const __m256 some = _mm256_cmp_ps(kLo, kHi, _CMP_LE_OQ);
     alignas(32) int first[8], lastKept[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(first), _mm256_cvttps_epi32(_mm256_and_ps(_mm256_ceil_ps(kLo), some)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(first),
+                       _mm256_cvttps_epi32(_mm256_and_ps(_mm256_ceil_ps(kLo), some)));
     _mm256_store_si256(reinterpret_cast<__m256i*>(lastKept),
                        _mm256_cvttps_epi32(_mm256_blendv_ps(minusOne, _mm256_floor_ps(kHi), some)));
     for (int j = 0; j < 8; ++j) {
@@ -520,8 +542,8 @@ PAINT_AVX2 int ClipJobsToOpaqueAvx2(const TiledImage& t, DecalJob* jobs, int cou
   return i;
 }
 
-template int DecalRunAvx2<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
-                                                  ChangedRange*);
+template int DecalRunAvx2<PaintBlend::AlphaBlend>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&,
+                                                  Rgba8*, ChangedRange*);
 template int DecalRunAvx2<PaintBlend::Restore>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,
                                                ChangedRange*);
 template int DecalRunAvx2<PaintBlend::Replace>(Rgba8*, const Rgba8*, const Rgba8*, int, const DecalRunParams&, Rgba8*,

@@ -29,7 +29,9 @@ PAINT_INLINE Lanes Widen(__m128i v) {
 PAINT_INLINE __m128i SpreadAlpha(__m128i v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
 
 // x / 255 rounded down, exact for x <= 65152 (a byte product plus 127).
-PAINT_INLINE __m128i Div255(__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7); }
+PAINT_INLINE __m128i Div255(__m128i x) {
+  return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7);
+}
 
 // (d (256 - w) + s w + 128) >> 8 per lane: Lerp256 without leaving 16 bits.
 PAINT_INLINE __m128i Lerp(__m128i d, __m128i s, __m128i w) {
@@ -38,11 +40,11 @@ PAINT_INLINE __m128i Lerp(__m128i d, __m128i s, __m128i w) {
   return _mm_srli_epi16(sum, 8);
 }
 
-
 }  // namespace
 
 template <PaintBlend kMode>
-int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p, ChangedRange* range) {
+int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
+                 ChangedRange* range) {
   const __m128i tint = _mm_set_epi16(p.tint.a, p.tint.b, p.tint.g, p.tint.r, p.tint.a, p.tint.b, p.tint.g, p.tint.r);
   const __m128i bias127 = _mm_set1_epi16(127), bias128 = _mm_set1_epi16(128);
   const __m128i pressure = _mm_set1_epi16(int16_t(p.pressure));
@@ -62,7 +64,8 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
     if constexpr (kMode != PaintBlend::Replace) {
       // Four fully transparent decal texels paint nothing (strength 0): the see-through parts of a
       // sticker cost almost nothing.
-      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(rawBytes, alphaBytes), _mm_setzero_si128())) & 0x8888) == 0x8888) {
+      if ((_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(rawBytes, alphaBytes), _mm_setzero_si128())) & 0x8888) ==
+          0x8888) {
         continue;
       }
     }
@@ -122,7 +125,8 @@ int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, cons
     _mm_storeu_si128(reinterpret_cast<__m128i*>(px + k), outBytes);
   }
   for (; k < n; ++k) {
-    const int one = DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
+    const int one =
+        DecalTexel<kMode>(px + k, decal ? decal[k] : Rgba8{255, 255, 255, 255}, source ? source + k : nullptr, p);
     if (one) range->Add(k);
     changed += one;
   }

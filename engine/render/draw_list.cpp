@@ -98,8 +98,8 @@ struct Gatherer {
     const glm::mat4& model = t.localToWorld();
     glm::vec3 localCenter = (full->boundsMin() + full->boundsMax()) * 0.5f;
     glm::vec3 center = glm::vec3(model * glm::vec4(localCenter, 1.0f));
-    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                            glm::length(glm::vec3(model[2]))});
+    float scale = std::max(
+        {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
     float radius = glm::length(full->boundsMax() - full->boundsMin()) * 0.5f * scale;
     const bool seen = frustum.Sees(center, radius);
     if (!seen && !mr.castShadow) return;
@@ -107,7 +107,8 @@ struct Gatherer {
     // A camera inside the sphere sees it fill the screen.
     const float screenShare = distance > radius ? radius * projY / distance : INFINITY;
     const Mesh* mesh = mr.MeshForScreenShare(screenShare);
-    if (mr.castShadow) casters.push_back(ShadowItem{mr.shadowMesh ? mr.shadowMesh.get() : mesh, model, mr.shadowPlaneY});
+    if (mr.castShadow)
+      casters.push_back(ShadowItem{mr.shadowMesh ? mr.shadowMesh.get() : mesh, model, mr.shadowPlaneY});
     if (!seen) return;
     // Materials beyond the last sub-mesh draw that sub-mesh again, over it: layers of paint or decals
     // that share the body's surface.

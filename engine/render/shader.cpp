@@ -202,9 +202,7 @@ void ShaderProgram::ApplyMaterial(GpuDevice& device, const Material& m, uint32_t
                                   detail::GlState& state) const {
   for (const auto& p : properties_) {
     switch (p.type) {
-      case GL_FLOAT_VEC4:
-        SetUniform(p.location, m.GetColor(p.name));
-        break;
+      case GL_FLOAT_VEC4: SetUniform(p.location, m.GetColor(p.name)); break;
       case GL_SAMPLER_2D: {
         const auto& t = m.GetTexture(p.name);
         GLuint name = whiteTexture;
@@ -218,15 +216,12 @@ void ShaderProgram::ApplyMaterial(GpuDevice& device, const Material& m, uint32_t
         break;
       }
       case GL_INT:
-      case GL_BOOL:
-        SetUniform(p.location, m.GetInt(p.name));
-        break;
+      case GL_BOOL: SetUniform(p.location, m.GetInt(p.name)); break;
       case GL_FLOAT:
         // Integer properties also reach float uniforms, so a shader may read "_Masked" either way.
         SetUniform(p.location, m.HasFloat(p.name) ? m.GetFloat(p.name) : float(m.GetInt(p.name)));
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

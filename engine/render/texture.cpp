@@ -78,7 +78,8 @@ std::shared_ptr<Texture> Texture::Magenta() {
   return t;
 }
 
-std::shared_ptr<Texture> Texture::Deferred(int width, int height, std::function<Image()> make, const TextureDesc& desc) {
+std::shared_ptr<Texture> Texture::Deferred(int width, int height, std::function<Image()> make,
+                                           const TextureDesc& desc) {
   ENG_ASSERT(width > 0 && height > 0 && make, "Texture::Deferred needs a size of at least 1 and a maker");
   return std::shared_ptr<Texture>(new Texture(DeferredTag{}, width, height, std::move(make), desc));
 }
@@ -139,13 +140,29 @@ void Texture::MarkAllDirty() {
 bool Texture::UpdateRect(int x, int y, const Image& src, int srcX, int srcY, int w, int h) {
   Realize();
   // Clip the source block to the source image, shifting the destination with it.
-  if (srcX < 0) { x -= srcX; w += srcX; srcX = 0; }
-  if (srcY < 0) { y -= srcY; h += srcY; srcY = 0; }
+  if (srcX < 0) {
+    x -= srcX;
+    w += srcX;
+    srcX = 0;
+  }
+  if (srcY < 0) {
+    y -= srcY;
+    h += srcY;
+    srcY = 0;
+  }
   w = std::min(w, src.width - srcX);
   h = std::min(h, src.height - srcY);
   // Then to this texture.
-  if (x < 0) { srcX -= x; w += x; x = 0; }
-  if (y < 0) { srcY -= y; h += y; y = 0; }
+  if (x < 0) {
+    srcX -= x;
+    w += x;
+    x = 0;
+  }
+  if (y < 0) {
+    srcY -= y;
+    h += y;
+    y = 0;
+  }
   w = std::min(w, image_.width - x);
   h = std::min(h, image_.height - y);
   if (w <= 0 || h <= 0) return false;
@@ -227,8 +244,7 @@ uint32_t Texture::Sync(GpuDevice& device) {
       for (const auto& r : dirty_) {
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                        image_.pixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, image_.pixels.data());
         uploadedBytes_ += size_t(r.width) * size_t(r.height) * sizeof(Rgba8);
       }
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

@@ -20,7 +20,7 @@ enum class TextureFilter { Linear, Nearest };
 enum class TextureWrap { Repeat, Clamp };
 
 struct TextureDesc {
-  int width = 0;   // pixels; with height, 0 = take the image's size
+  int width = 0;  // pixels; with height, 0 = take the image's size
   int height = 0;
   bool mipmaps = false;
   TextureFilter filter = TextureFilter::Linear;

@@ -27,9 +27,9 @@ struct Detail {
   int shellRound;     // steps of the shell's rounded top and bottom edges
   int housingRound;
   int buttonRound;
-  int lathe;          // segments around the sticks
-  int puck;           // segments around the small round buttons
-  float circleStep;   // outline step of round buttons, as a share of their radius
+  int lathe;         // segments around the sticks
+  int puck;          // segments around the small round buttons
+  float circleStep;  // outline step of round buttons, as a share of their radius
 };
 constexpr Detail kFullDetail{1, 6, 4, 3, 24, 16, 0.2f};
 constexpr Detail kLowDetail{3, 1, 1, 1, 10, 8, 0.5f};
@@ -88,13 +88,11 @@ ModelSpec Spec(Controller model) {
       s.shellTop = 0.17f;
       s.baseDepth = 0.15f;
       s.faceSpacing = 0.088f;
-      s.features = {{FeatureKind::Stick, {-0.36f, 0.10f}, 0.105f},
-                    {FeatureKind::DPad, {-0.17f, -0.15f}, 0.1f},
-                    {FeatureKind::Stick, {0.17f, -0.15f}, 0.105f},
-                    {FeatureKind::FaceButtons, {0.36f, 0.10f}, 0.045f},
-                    {FeatureKind::SmallButton, {0.0f, 0.22f}, 0.055f},
-                    {FeatureKind::SmallButton, {-0.1f, 0.07f}, 0.025f},
-                    {FeatureKind::SmallButton, {0.1f, 0.07f}, 0.025f}};
+      s.features = {
+          {FeatureKind::Stick, {-0.36f, 0.10f}, 0.105f},     {FeatureKind::DPad, {-0.17f, -0.15f}, 0.1f},
+          {FeatureKind::Stick, {0.17f, -0.15f}, 0.105f},     {FeatureKind::FaceButtons, {0.36f, 0.10f}, 0.045f},
+          {FeatureKind::SmallButton, {0.0f, 0.22f}, 0.055f}, {FeatureKind::SmallButton, {-0.1f, 0.07f}, 0.025f},
+          {FeatureKind::SmallButton, {0.1f, 0.07f}, 0.025f}};
       s.shellColour = palette::kShellXBox;
       break;
     }
@@ -111,14 +109,11 @@ ModelSpec Spec(Controller model) {
       s.shellTop = 0.16f;
       s.baseDepth = 0.15f;
       s.faceSpacing = 0.09f;
-      s.features = {{FeatureKind::DPad, {-0.46f, 0.10f}, 0.1f},
-                    {FeatureKind::FaceButtons, {0.46f, 0.10f}, 0.046f},
-                    {FeatureKind::Stick, {-0.21f, -0.17f}, 0.1f},
-                    {FeatureKind::Stick, {0.21f, -0.17f}, 0.1f},
-                    {FeatureKind::Touchpad, {0.0f, 0.16f}, 0.2f},
-                    {FeatureKind::SmallButton, {-0.28f, 0.27f}, 0.022f},
-                    {FeatureKind::SmallButton, {0.28f, 0.27f}, 0.022f},
-                    {FeatureKind::SmallButton, {0.0f, -0.1f}, 0.035f}};
+      s.features = {
+          {FeatureKind::DPad, {-0.46f, 0.10f}, 0.1f},         {FeatureKind::FaceButtons, {0.46f, 0.10f}, 0.046f},
+          {FeatureKind::Stick, {-0.21f, -0.17f}, 0.1f},       {FeatureKind::Stick, {0.21f, -0.17f}, 0.1f},
+          {FeatureKind::Touchpad, {0.0f, 0.16f}, 0.2f},       {FeatureKind::SmallButton, {-0.28f, 0.27f}, 0.022f},
+          {FeatureKind::SmallButton, {0.28f, 0.27f}, 0.022f}, {FeatureKind::SmallButton, {0.0f, -0.1f}, 0.035f}};
       s.shellColour = palette::kShellPlaystation;
       break;
     }
@@ -140,12 +135,10 @@ ModelSpec Spec(Controller model) {
       s.shellTop = 0.1f;
       s.baseDepth = 0.08f;
       s.faceSpacing = 0.068f;
-      s.features = {{FeatureKind::Stick, {-0.67f, 0.13f}, 0.07f},
-                    {FeatureKind::ArrowButtons, {-0.67f, -0.11f}, 0.028f},
-                    {FeatureKind::FaceButtons, {0.67f, 0.11f}, 0.031f},
-                    {FeatureKind::Stick, {0.67f, -0.13f}, 0.07f},
-                    {FeatureKind::SmallButton, {-0.6f, 0.27f}, 0.016f},
-                    {FeatureKind::SmallButton, {0.6f, 0.27f}, 0.016f}};
+      s.features = {
+          {FeatureKind::Stick, {-0.67f, 0.13f}, 0.07f},       {FeatureKind::ArrowButtons, {-0.67f, -0.11f}, 0.028f},
+          {FeatureKind::FaceButtons, {0.67f, 0.11f}, 0.031f}, {FeatureKind::Stick, {0.67f, -0.13f}, 0.07f},
+          {FeatureKind::SmallButton, {-0.6f, 0.27f}, 0.016f}, {FeatureKind::SmallButton, {0.6f, 0.27f}, 0.016f}};
       s.shellColour = palette::kShellSwitch;
       break;
     }
@@ -232,8 +225,7 @@ eng::MeshData Stick(float cap, float base, float top, const Detail& detail) {
 eng::MeshData DPad(float arm, float bottom, float top, const Detail& detail) {
   const float w = 0.36f * arm;
   Field2D f = [arm, w](glm::vec2 p) {
-    return SmoothUnion(SdRoundRect(p, {0, 0}, {arm, w}, 0.45f * w), SdRoundRect(p, {0, 0}, {w, arm}, 0.45f * w),
-                       0.02f);
+    return SmoothUnion(SdRoundRect(p, {0, 0}, {arm, w}, 0.45f * w), SdRoundRect(p, {0, 0}, {w, arm}, 0.45f * w), 0.02f);
   };
   ExtrudeDesc d;
   d.bottom = bottom;
@@ -262,9 +254,7 @@ eng::MeshData Buttons(const ModelSpec& s, const Detail& detail) {
   for (const auto& f : s.features) {
     const glm::mat4 at = Place({f.at.x, 0.0f, f.at.y});
     switch (f.kind) {
-      case FeatureKind::Stick:
-        Append(m, Stick(f.size, under, t, detail), at);
-        break;
+      case FeatureKind::Stick: Append(m, Stick(f.size, under, t, detail), at); break;
       case FeatureKind::FaceButtons: {
         // North, east, south, west -> quadrants TL, TR, BL, BR.
         const glm::vec2 dirs[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
@@ -281,14 +271,9 @@ eng::MeshData Buttons(const ModelSpec& s, const Detail& detail) {
         }
         break;
       }
-      case FeatureKind::DPad:
-        Append(m, DPad(f.size, under, t + 0.03f, detail), at);
-        break;
-      case FeatureKind::SmallButton:
-        Append(m, BlankPuck(f.size, under, t + 0.018f, detail), at);
-        break;
-      case FeatureKind::Touchpad:
-        break;  // part of the housing
+      case FeatureKind::DPad: Append(m, DPad(f.size, under, t + 0.03f, detail), at); break;
+      case FeatureKind::SmallButton: Append(m, BlankPuck(f.size, under, t + 0.018f, detail), at); break;
+      case FeatureKind::Touchpad: break;  // part of the housing
     }
   }
   return FinishMesh(m);

@@ -29,12 +29,12 @@ inline constexpr glm::vec2 kBlankUv{0.01f, 0.01f};
 
 // Sizes and the top projection of one model's shell.
 struct ShellLayout {
-  PlanarMap topMap;           // uv of the shell's top (and of the mould's faces) from (x, z)
-  glm::vec2 min{0.0f};        // footprint bounds in (x, z)
+  PlanarMap topMap;     // uv of the shell's top (and of the mould's faces) from (x, z)
+  glm::vec2 min{0.0f};  // footprint bounds in (x, z)
   glm::vec2 max{0.0f};
-  float shellTop = 0.0f;      // height of the shell's flat top
-  float baseBottom = 0.0f;    // lowest point of the base's housing (negative)
-  float buttonTop = 0.0f;     // highest point of the base's buttons and sticks
+  float shellTop = 0.0f;    // height of the shell's flat top
+  float baseBottom = 0.0f;  // lowest point of the base's housing (negative)
+  float buttonTop = 0.0f;   // highest point of the base's buttons and sticks
 };
 ShellLayout GetShellLayout(Controller model);
 

@@ -29,9 +29,9 @@ enum class Hair { Ponytail, Spiky, Bob, Curly };
 // What makes one customer different from another.
 struct Look {
   const char* name;
-  float scale;       // overall size
-  float width;       // torso width factor (build)
-  float belly;       // torso depth factor
+  float scale;  // overall size
+  float width;  // torso width factor (build)
+  float belly;  // torso depth factor
   Hair hair;
   bool dress;
   glm::vec4 skin, shirt, pants, shoes, hair_colour;
@@ -97,19 +97,21 @@ ModelMesh MakeHair(const Look& l, float hr, glm::vec3 c, const Segments& g) {
       for (int k = 0; k < 7; ++k) {
         const float a = 2.0f * kPi * float(k) / 7.0f;
         const glm::vec3 d = glm::normalize(glm::vec3(0.55f * std::cos(a), 0.8f, 0.55f * std::sin(a) - 0.25f));
-        Append(m.mesh, Sphere(hr * 0.26f, g.Around(10), g.Along(6)), Place(c + d * hr * 0.98f, {0, 0, 0}, {1.0f, 1.5f, 1.0f}));
+        Append(m.mesh, Sphere(hr * 0.26f, g.Around(10), g.Along(6)),
+               Place(c + d * hr * 0.98f, {0, 0, 0}, {1.0f, 1.5f, 1.0f}));
       }
       break;
     case Hair::Bob:
       // A cap tilted well back to clear the face, side curtains down to the jaw, a fringe, volume behind.
       Append(m.mesh, HairCap(hr * 1.12f, -20.0f, 0.05f, 34.0f, c, g));
       for (float side : {-1.0f, 1.0f})
-        Append(m.mesh, Sphere(hr * 0.5f, g.Around(14), g.Along(8)), Place(c + glm::vec3(side * 0.78f * hr, -0.3f * hr, -0.12f * hr),
-                                                       {0, 0, side * 8.0f}, {0.8f, 1.45f, 1.5f}));
-      Append(m.mesh, Sphere(hr * 0.8f, g.Around(16), g.Along(8)), Place(c + glm::vec3(0, -0.3f * hr, -0.42f * hr), {0, 0, 0},
-                                                     {1.35f, 1.05f, 0.9f}));
-      Append(m.mesh, Sphere(hr * 0.5f, g.Around(14), g.Along(7)), Place(c + glm::vec3(0, 0.7f * hr, 0.62f * hr), {-25.0f, 0, 0},
-                                                     {1.5f, 0.45f, 0.8f}));
+        Append(
+            m.mesh, Sphere(hr * 0.5f, g.Around(14), g.Along(8)),
+            Place(c + glm::vec3(side * 0.78f * hr, -0.3f * hr, -0.12f * hr), {0, 0, side * 8.0f}, {0.8f, 1.45f, 1.5f}));
+      Append(m.mesh, Sphere(hr * 0.8f, g.Around(16), g.Along(8)),
+             Place(c + glm::vec3(0, -0.3f * hr, -0.42f * hr), {0, 0, 0}, {1.35f, 1.05f, 0.9f}));
+      Append(m.mesh, Sphere(hr * 0.5f, g.Around(14), g.Along(7)),
+             Place(c + glm::vec3(0, 0.7f * hr, 0.62f * hr), {-25.0f, 0, 0}, {1.5f, 0.45f, 0.8f}));
       break;
     case Hair::Curly:
       for (int ring = 0; ring < 3; ++ring) {
@@ -132,8 +134,8 @@ ModelMesh MakeHair(const Look& l, float hr, glm::vec3 c, const Segments& g) {
 }  // namespace
 
 const char* BodyPartName(BodyPart part) {
-  static const char* names[kBodyPartCount] = {"Torso",     "Head",      "Hair",  "UpperArmL", "LowerArmL",
-                                              "HandL",     "UpperArmR", "LowerArmR", "HandR", "UpperLegL",
+  static const char* names[kBodyPartCount] = {"Torso",     "Head",      "Hair",      "UpperArmL", "LowerArmL",
+                                              "HandL",     "UpperArmR", "LowerArmR", "HandR",     "UpperLegL",
                                               "LowerLegL", "UpperLegR", "LowerLegR"};
   const int i = int(part);
   return i >= 0 && i < kBodyPartCount ? names[i] : "?";
@@ -168,12 +170,13 @@ Customer BuildCustomer(int index, ModelDetail detail) {
     const float r = 0.45f * std::min(torsoW, torsoD);
     Append(t.mesh, RoundedBox({torsoW, torsoH, torsoD}, r, g.Box(3)), Place({0, 0.55f * torsoH, 0}));
     if (l.dress) {
-      std::vector<glm::vec2> skirt = {{0, -0.12f * s}, {0.3f * s, -0.12f * s}, {0.3f * s, -0.12f * s},
-                                      {0.2f * s, 0.3f * s}, {0.2f * s, 0.3f * s}, {0, 0.3f * s}};
+      std::vector<glm::vec2> skirt = {{0, -0.12f * s},      {0.3f * s, -0.12f * s}, {0.3f * s, -0.12f * s},
+                                      {0.2f * s, 0.3f * s}, {0.2f * s, 0.3f * s},   {0, 0.3f * s}};
       Append(t.mesh, Lathe(skirt, g.Around(24)), Place({0, 0, 0}, {0, 0, 0}, {1.0f, 1.0f, l.belly * 0.85f}));
     }
     BeginSubMesh(t.mesh);
-    Append(t.mesh, RoundedBox({torsoW * 0.98f, 0.2f * s, torsoD * 0.98f}, 0.9f * r, g.Box(3)), Place({0, 0.02f * s, 0}));
+    Append(t.mesh, RoundedBox({torsoW * 0.98f, 0.2f * s, torsoD * 0.98f}, 0.9f * r, g.Box(3)),
+           Place({0, 0.02f * s, 0}));
     FinishMesh(t.mesh);
     set(BodyPart::Torso, -1, {0, c.hipHeight, 0}, std::move(t));
   }
@@ -183,7 +186,8 @@ Customer BuildCustomer(int index, ModelDetail detail) {
     BeginSubMesh(h.mesh);
     Append(h.mesh, Sphere(hr, g.Around(24), g.Along(14)), Place(headCentre));
     Append(h.mesh, Cylinder(0.06f * s, neck + 0.05f * s, g.Around(12)), Place({0, -0.02f * s, 0}));
-    Append(h.mesh, Sphere(0.14f * hr, g.Around(10), g.Along(6)), Place(headCentre + glm::vec3(0, -0.12f * hr, 0.98f * hr)));
+    Append(h.mesh, Sphere(0.14f * hr, g.Around(10), g.Along(6)),
+           Place(headCentre + glm::vec3(0, -0.12f * hr, 0.98f * hr)));
     BeginSubMesh(h.mesh);
     for (float side : {-1.0f, 1.0f})
       Append(h.mesh, Sphere(0.12f * hr, g.Around(10), g.Along(6)),
@@ -214,10 +218,11 @@ Customer BuildCustomer(int index, ModelDetail detail) {
     FinishMesh(la.mesh);
     set(low, int(up), {0, -armUpper, 0}, std::move(la));
     ModelMesh hm{"", {}, {l.skin}};
-    Append(hm.mesh, Sphere(handR, g.Around(14), g.Along(8)), Place({0, -handR * 0.9f, 0}, {0, 0, 0}, {0.85f, 1.0f, 1.0f}));
+    Append(hm.mesh, Sphere(handR, g.Around(14), g.Along(8)),
+           Place({0, -handR * 0.9f, 0}, {0, 0, 0}, {0.85f, 1.0f, 1.0f}));
     // The thumb points forward at rest, so it points up when the forearm is raised forward.
-    Append(hm.mesh, Capsule(handR * 0.32f, handR * 1.3f, g.Around(10), g.Along(3)), Place({-x * 0.2f * handR, -handR * 0.7f, handR * 0.3f},
-                                                                      {90.0f, 0, 0}));
+    Append(hm.mesh, Capsule(handR * 0.32f, handR * 1.3f, g.Around(10), g.Along(3)),
+           Place({-x * 0.2f * handR, -handR * 0.7f, handR * 0.3f}, {90.0f, 0, 0}));
     FinishMesh(hm.mesh);
     set(hand, int(low), {0, -armLower, 0}, std::move(hm));
   }
@@ -233,7 +238,8 @@ Customer BuildCustomer(int index, ModelDetail detail) {
     BeginSubMesh(ll.mesh);
     Append(ll.mesh, Limb(legR * 0.9f, legLower - 0.08f * s, g));
     BeginSubMesh(ll.mesh);
-    Append(ll.mesh, RoundedBox({0.15f * s, 0.1f * s, 0.25f * s}, 0.045f * s, g.Box(3)), Place({0, -legLower + 0.05f * s, 0.04f * s}));
+    Append(ll.mesh, RoundedBox({0.15f * s, 0.1f * s, 0.25f * s}, 0.045f * s, g.Box(3)),
+           Place({0, -legLower + 0.05f * s, 0.04f * s}));
     FinishMesh(ll.mesh);
     set(low, int(up), {0, -legUpper, 0}, std::move(ll));
   }

@@ -53,8 +53,7 @@ void AppendSubMeshes(eng::MeshData& dst, const eng::MeshData& src, const glm::ma
 // faces along its vertices' normals and computes tangents. Call once after building; returns m.
 eng::MeshData& FinishMesh(eng::MeshData& m);
 // Translate * rotate (Euler degrees, engine order) * scale, as a matrix for Append.
-glm::mat4 Place(const glm::vec3& t, const glm::vec3& eulerDeg = glm::vec3(0.0f),
-                const glm::vec3& s = glm::vec3(1.0f));
+glm::mat4 Place(const glm::vec3& t, const glm::vec3& eulerDeg = glm::vec3(0.0f), const glm::vec3& s = glm::vec3(1.0f));
 
 // Box of the given full size centred on the origin, edges rounded with `radius` (0 = sharp) using
 // `segments` steps per rounded quarter. Each face maps its own uv square.
@@ -117,9 +116,9 @@ struct ExtrudeDesc {
   float bottomRound = 0.0f;
   float bottomInset = 0.0f;
   int roundSteps = 5;
-  bool bottomCap = true;      // false leaves the slab open underneath
-  PlanarMap topMap;           // top cap and top edge, projected from above
-  PlanarMap bottomMap;        // bottom cap and bottom edge, projected from below
+  bool bottomCap = true;                       // false leaves the slab open underneath
+  PlanarMap topMap;                            // top cap and top edge, projected from above
+  PlanarMap bottomMap;                         // bottom cap and bottom edge, projected from below
   glm::vec4 wallRect{0.0f, 0.0f, 1.0f, 1.0f};  // u by arc length, v by height
 };
 // Extrudes an outline into a closed slab (see ExtrudeDesc), caps triangulated by ear clipping.

@@ -37,7 +37,8 @@ namespace sse2 {
 
 // BlendDecalRun four texels at a time; keep is the caller's (it copies the run first).
 template <PaintBlend kMode>
-int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p, ChangedRange* range);
+int DecalRunSse2(Rgba8* px, const Rgba8* decal, const Rgba8* source, int n, const DecalRunParams& p,
+                 ChangedRange* range);
 
 }  // namespace sse2
 #endif
@@ -68,8 +69,9 @@ PAINT_AVX2 uint32_t RunsNearBoxAvx2(const TexelMap::SpanColumns& c, uint32_t fir
                                     uint32_t* out, int* written);
 // ClipRunsToBox eight runs at a time, leaving lanes it cannot settle to clipOne; returns the first run
 // not handled.
-PAINT_AVX2 uint32_t ClipRunsAvx2(const TexelMap& map, uint32_t first, uint32_t last, const BoxRunTest& b, ClippedRun* out,
-                                 int* written, bool (*clipOne)(const TexelMap&, uint32_t, const BoxRunTest&, ClippedRun*));
+PAINT_AVX2 uint32_t ClipRunsAvx2(const TexelMap& map, uint32_t first, uint32_t last, const BoxRunTest& b,
+                                 ClippedRun* out, int* written,
+                                 bool (*clipOne)(const TexelMap&, uint32_t, const BoxRunTest&, ClippedRun*));
 // ClipJobsToOpaque eight jobs at a time; adds the jobs kept to *kept and returns the first job not handled.
 PAINT_AVX2 int ClipJobsToOpaqueAvx2(const TiledImage& t, DecalJob* jobs, int count, int* kept);
 

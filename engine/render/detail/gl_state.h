@@ -29,7 +29,10 @@ class GlState {
       if (switches_[size_t(i)] == want) return;
       switches_[size_t(i)] = want;
     }
-    if (on) glEnable(capability); else glDisable(capability);
+    if (on)
+      glEnable(capability);
+    else
+      glDisable(capability);
   }
   void DepthMask(bool on) {
     const int8_t want = on ? 1 : 0;
