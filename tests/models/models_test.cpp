@@ -288,3 +288,47 @@ TEST(Customers, RaisingTheForearmForwardPointsTheThumbUp) {
   EXPECT_GT(hand[3].z - elbow[3].z, 0.15f);
   EXPECT_GT(glm::vec3(hand * glm::vec4(0, 0, 1, 0)).y, 0.99f);
 }
+
+// The low level of detail stands in for the full model when drawn small: the same closed shape, the
+// same sub-meshes and colours, the same texture mapping of the painted top, far fewer triangles.
+TEST(ModelDetail, LowLevelsKeepShapeSubMeshesAndTopMappingWithFewerTriangles) {
+  for (auto model : kModels) {
+    SCOPED_TRACE(game::ControllerName(model));
+    const ShellLayout l = GetShellLayout(model);
+    const std::pair<ModelMesh, ModelMesh> pairs[] = {
+        {BuildShell(model), BuildShell(model, ModelDetail::Low)},
+        {BuildBase(model), BuildBase(model, ModelDetail::Low)},
+        {BuildFinished(model), BuildFinished(model, ModelDetail::Low)}};
+    for (const auto& [full, low] : pairs) {
+      ExpectWellFormed(low.mesh, low.name, true);
+      EXPECT_EQ(SubMeshCount(low.mesh), SubMeshCount(full.mesh)) << full.name;
+      EXPECT_EQ(low.colours, full.colours) << full.name;
+      EXPECT_LT(low.mesh.TriangleCount() * 2, full.mesh.TriangleCount()) << full.name;
+      // Same footprint and height, to within a millimetre or two.
+      glm::vec3 fullLo(1e9f), fullHi(-1e9f), lowLo(1e9f), lowHi(-1e9f);
+      for (auto p : full.mesh.positions) fullLo = glm::min(fullLo, p), fullHi = glm::max(fullHi, p);
+      for (auto p : low.mesh.positions) lowLo = glm::min(lowLo, p), lowHi = glm::max(lowHi, p);
+      EXPECT_LT(glm::length(lowLo - fullLo), 0.01f) << full.name;
+      EXPECT_LT(glm::length(lowHi - fullHi), 0.01f) << full.name;
+    }
+    const eng::MeshData& low = pairs[0].second.mesh;
+    int offMap = 0;
+    for (size_t i = 0; i < low.positions.size(); ++i) {
+      if (low.uvs[i].y < 0.25f) continue;
+      if (glm::distance(low.uvs[i], l.topMap.Apply({low.positions[i].x, low.positions[i].z})) > 1e-4f) ++offMap;
+    }
+    EXPECT_EQ(offMap, 0) << "the low shell's top must show the painted texture where the full one does";
+  }
+  for (int i = 0; i < kCustomerCount; ++i) {
+    const Customer full = BuildCustomer(i), low = BuildCustomer(i, ModelDetail::Low);
+    ASSERT_EQ(low.parts.size(), full.parts.size());
+    EXPECT_NEAR(low.height, full.height, 0.02f);
+    for (size_t k = 0; k < full.parts.size(); ++k) {
+      SCOPED_TRACE(full.parts[k].mesh.name);
+      ExpectWellFormed(low.parts[k].mesh.mesh, low.parts[k].mesh.name, false);
+      EXPECT_EQ(SubMeshCount(low.parts[k].mesh.mesh), SubMeshCount(full.parts[k].mesh.mesh));
+      EXPECT_EQ(low.parts[k].pivot, full.parts[k].pivot);
+      EXPECT_LT(low.parts[k].mesh.mesh.TriangleCount(), full.parts[k].mesh.mesh.TriangleCount());
+    }
+  }
+}

@@ -178,6 +178,42 @@ TEST_F(OffscreenRender, InterfaceQuadsDrawOverTheSceneInOrderAndTextureUpdatesRe
   EXPECT_EQ(renderer->stats().quads, 2u);
 }
 
+TEST_F(OffscreenRender, AStillFrameSendsNoUniformAgainAndCountsItsTriangles) {
+  AddBox("Box", Unlit({1, 0, 0, 1}));
+  scene.FinishBuild();
+  renderer->RenderFrame();
+  EXPECT_EQ(renderer->stats().triangles, 12u);
+  EXPECT_EQ(renderer->stats().drawCalls, 1u);
+  const ShaderProgram& unlit = renderer->shaders()->Get(*Device(), "unlit");
+  const size_t sent = unlit.uniformsSent(), skipped = unlit.uniformsSkipped();
+  renderer->RenderFrame();
+  EXPECT_EQ(unlit.uniformsSent(), sent) << "nothing changed, so no value goes to GL again";
+  EXPECT_GT(unlit.uniformsSkipped(), skipped);
+  ExpectPixel(renderer->Screenshot(), kW / 2, kH / 2, {255, 0, 0, 255});
+}
+
+// A painted texture with mipmaps, drawn smaller than its size: while paint keeps landing, the frame
+// shows the fresh paint (its full-size level) and the mipmaps wait; once painting pauses they are
+// rebuilt once.
+TEST_F(OffscreenRender, PaintShowsAtOnceOnAMipmappedTextureWhoseMipmapsCatchUpWhenPaintingPauses) {
+  auto tex = Texture::Create({.width = 128, .height = 128, .mipmaps = true, .fill = {255, 255, 255, 255}});
+  auto m = std::make_shared<Material>("unlit");
+  m->SetMainTexture(tex);
+  AddBox("Box", m, {0, 0, 3});  // 8 units away: the texture is drawn at a fraction of its size
+  scene.FinishBuild();
+  renderer->RenderFrame();
+  EXPECT_EQ(tex->mipBuilds(), 1u);
+  tex->UpdateRect(0, 0, Image(128, 128, {255, 0, 0, 255}));
+  renderer->RenderFrame();
+  EXPECT_TRUE(tex->mipsStale());
+  EXPECT_EQ(tex->mipBuilds(), 1u) << "no rebuild while painting";
+  ExpectPixel(renderer->Screenshot(), kW / 2, kH / 2, {255, 0, 0, 255}, 8);
+  for (uint64_t i = 0; i < Texture::kMipSettleFrames; ++i) renderer->RenderFrame();
+  EXPECT_FALSE(tex->mipsStale());
+  EXPECT_EQ(tex->mipBuilds(), 2u);
+  ExpectPixel(renderer->Screenshot(), kW / 2, kH / 2, {255, 0, 0, 255}, 8);
+}
+
 TEST_F(OffscreenRender, ParticlesShowAsBillboards) {
   GameObject& o = scene.CreateObject("Sparks");
   auto& ps = o.AddComponent<ParticleSystem>();

@@ -125,3 +125,37 @@ TEST(Texture, CorruptOrMissingFilesGiveMagentaAndALogLineNamingTheFile) {
 
 }  // namespace
 }  // namespace eng
+
+namespace eng {
+namespace {
+
+TEST(Texture, ADeferredTextureDrawsItsPixelsOnceWhenFirstReadOrWritten) {
+  int made = 0;
+  auto maker = [&made] {
+    ++made;
+    return Image(4, 2, {9, 8, 7, 255});
+  };
+  auto read = Texture::Deferred(4, 2, maker);
+  EXPECT_EQ(read->width(), 4);
+  EXPECT_EQ(read->height(), 2);
+  read->MarkDirty({0, 0, 2, 2});  // bookkeeping needs the size only
+  EXPECT_FALSE(read->realized());
+  EXPECT_EQ(made, 0) << "nothing is drawn before the pixels are needed";
+  EXPECT_EQ(read->cpu()->At(3, 1), (Rgba8{9, 8, 7, 255}));
+  EXPECT_EQ(read->cpu()->At(0, 0), (Rgba8{9, 8, 7, 255}));
+  EXPECT_TRUE(read->realized());
+  EXPECT_EQ(made, 1);
+
+  auto written = Texture::Deferred(4, 2, maker);
+  ASSERT_TRUE(written->UpdateRect(0, 0, Image(1, 1, {1, 1, 1, 1})));
+  EXPECT_EQ(made, 2) << "a partial write keeps the drawn pixels around it";
+  EXPECT_EQ(written->cpu()->At(1, 0), (Rgba8{9, 8, 7, 255}));
+
+  auto replaced = Texture::Deferred(4, 2, maker);
+  replaced->SetPixels(Image(2, 2, {5, 5, 5, 5}));
+  EXPECT_EQ(replaced->cpu()->At(1, 1), (Rgba8{5, 5, 5, 5}));
+  EXPECT_EQ(made, 2) << "pixels replaced whole are never drawn";
+}
+
+}  // namespace
+}  // namespace eng
