@@ -29,9 +29,8 @@ eng::GameObject& AddModel(eng::Scene& s, const std::string& name, eng::GameObjec
         eng::SimplifyForShadow((desc.shadowModel ? *desc.shadowModel : model).mesh, desc.shadowCell),
         model.name + " shadow");
   }
-  if (desc.lowDetail) {
-    renderer.lods.push_back(
-        {std::make_shared<eng::Mesh>(desc.lowDetail->mesh, desc.lowDetail->name + " low"), desc.lowDetailBelow});
+  for (const ModelObjectDesc::Lod& lod : desc.lods) {
+    renderer.lods.push_back({std::make_shared<eng::Mesh>(lod.model->mesh, lod.model->name + " low"), lod.below});
   }
   if (desc.collider) obj.AddComponent<eng::MeshCollider>(data);
   return obj;

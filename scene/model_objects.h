@@ -3,6 +3,7 @@
 // (coloured from the mesh's palette) and, where rays must find it, a mesh collider.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/scene.h"
 #include "scene/models/primitives.h"
@@ -24,10 +25,13 @@ struct ModelObjectDesc {
   // (the outline moves by less than a cell; 0 keeps every vertex).
   const models::ModelMesh* shadowModel = nullptr;
   float shadowCell = 0.03f;
-  // A low-detail version of the model (same sub-meshes and texture mapping), drawn while the model's
-  // bounding sphere spans less than lowDetailBelow of the screen's height (see MeshRenderer::lods).
-  const models::ModelMesh* lowDetail = nullptr;
-  float lowDetailBelow = 0.0f;
+  // Lower-detail versions of the model (same sub-meshes and texture mapping), finest first, each drawn
+  // while the model's bounding sphere spans less than its share of the screen's height (MeshRenderer::lods).
+  struct Lod {
+    const models::ModelMesh* model = nullptr;
+    float below = 0.0f;
+  };
+  std::vector<Lod> lods;
 };
 
 // Makes `name` under `parent` showing `model`; returns the object.

@@ -52,6 +52,7 @@ GameObject& Place(eng::Scene& s, const char* name, GameObject* parent, const glm
 // Models drawn at low detail while their bounding sphere spans less than this share of the screen's
 // height (under about an eighth of the screen across).
 constexpr float kLowDetailBelow = 0.25f;
+constexpr float kLowestDetailBelow = 0.1f;  // a few dozen pixels across
 // The shadows on the counter are seen close up: their outline keeps to a centimetre.
 constexpr float kCounterShadowCell = 0.01f;
 
@@ -138,9 +139,12 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     ends[i]->transform().SetEulerAngles(data.controllers[i].endEuler);
     ends[i]->transform().SetLocalScale(glm::vec3(data.controllers[i].endScale));
     // Shown small (the showcase shelf, the hand copies): drawn at low detail at that size.
-    AddModel(s, "Shell", ends[i], m::BuildShell(model), {.lowDetail = &lowShell, .lowDetailBelow = kLowDetailBelow});
+    const m::ModelMesh lowestShell = m::BuildShell(model, m::ModelDetail::Lowest);
+    const m::ModelMesh lowestBase = m::BuildBase(model, m::ModelDetail::Lowest);
+    AddModel(s, "Shell", ends[i], m::BuildShell(model),
+             {.lods = {{&lowShell, kLowDetailBelow}, {&lowestShell, kLowestDetailBelow}}});
     GameObject& endBase =
-        AddModel(s, "Base", ends[i], m::BuildBase(model), {.lowDetail = &lowBase, .lowDetailBelow = kLowDetailBelow});
+        AddModel(s, "Base", ends[i], m::BuildBase(model), {.lods = {{&lowBase, kLowDetailBelow}, {&lowestBase, kLowestDetailBelow}}});
     endBases[i] = endBase.GetComponent<eng::MeshRenderer>();
     endBases[i]->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
   }

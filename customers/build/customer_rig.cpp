@@ -127,7 +127,7 @@ eng::GameObject& AddCustomer(eng::Scene& s, const std::string& name, eng::GameOb
     const models::ModelMesh& lowPart = low.parts[i].mesh;
     eng::GameObject& o = AddModel(s, models::BodyPartName(part.part), under, part.mesh,
                                   {.castShadow = true, .shadowPlaneY = 0.005f, .shadowModel = &lowPart,
-                                   .shadowCell = kFloorShadowCell, .lowDetail = &lowPart, .lowDetailBelow = kCustomerLowDetailBelow});
+                                   .shadowCell = kFloorShadowCell, .lods = {{&lowPart, kCustomerLowDetailBelow}}});
     o.transform().SetLocalPosition(part.restPosition);
     o.transform().SetLocalEulerAngles(part.restEuler);
     made[i] = &o;

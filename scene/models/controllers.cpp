@@ -20,8 +20,9 @@ constexpr float kTopMargin = 0.03f;  // room for the mould's slightly larger foo
 constexpr float kOutlineStep = 0.018f;
 
 // The segment counts of one level of detail. The low level keeps every third outline point (on these
-// smooth outlines a chord strays from the curve by a millimetre or less) and bevels the rounded edges
-// in one step: drawn under an eighth of the screen across, no facet reaches a pixel.
+// smooth outlines a chord strays from the curve by a millimetre or less) and half the steps on the
+// rounded edges (a few millimetres off the curve): drawn under an eighth of the screen across no facet
+// reaches a pixel, and the shadow it casts keeps the full model's outline.
 struct Detail {
   int outlineStride;  // keep every n-th point of the traced footprints
   int shellRound;     // steps of the shell's rounded top and bottom edges
@@ -32,8 +33,17 @@ struct Detail {
   float circleStep;  // outline step of round buttons, as a share of their radius
 };
 constexpr Detail kFullDetail{1, 6, 4, 3, 24, 16, 0.2f};
-constexpr Detail kLowDetail{3, 1, 1, 1, 10, 8, 0.5f};
-const Detail& DetailOf(ModelDetail d) { return d == ModelDetail::Low ? kLowDetail : kFullDetail; }
+constexpr Detail kLowDetail{3, 3, 2, 1, 10, 8, 0.5f};
+// The lowest level bevels the rounded edges in one step: for copies a few dozen pixels across.
+constexpr Detail kLowestDetail{3, 1, 1, 1, 8, 6, 0.5f};
+const Detail& DetailOf(ModelDetail d) {
+  switch (d) {
+    case ModelDetail::Full: return kFullDetail;
+    case ModelDetail::Low: return kLowDetail;
+    case ModelDetail::Lowest: return kLowestDetail;
+  }
+  return kFullDetail;
+}
 
 // Every `stride`-th point of a closed outline (with its normal).
 Outline Thin(const Outline& o, int stride) {

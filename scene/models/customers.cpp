@@ -22,7 +22,7 @@ struct Segments {
   int Along(int n) const { return std::max(2, int(std::lround(float(n) * scale))); }
   int Box(int n) const { return std::max(1, int(std::lround(float(n) * scale))); }
 };
-Segments SegmentsOf(ModelDetail d) { return Segments{d == ModelDetail::Low ? 0.5f : 1.0f}; }
+Segments SegmentsOf(ModelDetail d) { return Segments{d == ModelDetail::Full ? 1.0f : 0.5f}; }  // no lower level
 
 enum class Hair { Ponytail, Spiky, Bob, Curly };
 

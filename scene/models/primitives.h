@@ -23,9 +23,10 @@
 
 namespace scene::models {
 
-// How finely a model is built: Full for close views, Low for a copy drawn small on screen (fewer
-// segments on curves, same shape, sub-meshes and texture mapping).
-enum class ModelDetail { Full, Low };
+// How finely a model is built: Full for close views, Low for a copy drawn small on screen, Lowest for
+// one drawn a few dozen pixels across (fewer segments on curves each time; the same shape, sub-meshes
+// and texture mapping).
+enum class ModelDetail { Full, Low, Lowest };
 
 // A finished mesh with a name and one suggested base colour (linear RGBA, 0..1) per sub-mesh.
 struct ModelMesh {

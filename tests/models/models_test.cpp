@@ -18,8 +18,7 @@ using models_test::ExpectWellFormed;
 
 namespace {
 
-const Controller kModels[] = {Controller::XBox, Controller::Playstation,
-                                   Controller::NintendoSwitch};
+const Controller kModels[] = {Controller::XBox, Controller::Playstation, Controller::NintendoSwitch};
 
 size_t SubMeshCount(const eng::MeshData& m) { return m.subMeshes.empty() ? 1 : m.subMeshes.size(); }
 
@@ -131,8 +130,7 @@ TEST(ControllerModels, MouldSharesTheShellsTopProjectionAndCoversIt) {
       if (std::fabs(mould.mesh.normals[i].y) < 0.5f) continue;  // the thin rim
       const glm::vec2 want = l.topMap.Apply({p.x, p.z});
       // Within the texture without clamping, and equal to the shell's projection.
-      if (want.x < 0 || want.x > 1 || want.y < 0 || want.y > 1 || glm::distance(want, mould.mesh.uvs[i]) > 1e-4f)
-        ++off;
+      if (want.x < 0 || want.x > 1 || want.y < 0 || want.y > 1 || glm::distance(want, mould.mesh.uvs[i]) > 1e-4f) ++off;
     }
     EXPECT_EQ(off, 0);
     EXPECT_LT(mn.x, l.min.x);
@@ -293,31 +291,32 @@ TEST(Customers, RaisingTheForearmForwardPointsTheThumbUp) {
 // same sub-meshes and colours, the same texture mapping of the painted top, far fewer triangles.
 TEST(ModelDetail, LowLevelsKeepShapeSubMeshesAndTopMappingWithFewerTriangles) {
   for (auto model : kModels) {
-    SCOPED_TRACE(game::ControllerName(model));
-    const ShellLayout l = GetShellLayout(model);
-    const std::pair<ModelMesh, ModelMesh> pairs[] = {
-        {BuildShell(model), BuildShell(model, ModelDetail::Low)},
-        {BuildBase(model), BuildBase(model, ModelDetail::Low)},
-        {BuildFinished(model), BuildFinished(model, ModelDetail::Low)}};
-    for (const auto& [full, low] : pairs) {
-      ExpectWellFormed(low.mesh, low.name, true);
-      EXPECT_EQ(SubMeshCount(low.mesh), SubMeshCount(full.mesh)) << full.name;
-      EXPECT_EQ(low.colours, full.colours) << full.name;
-      EXPECT_LT(low.mesh.TriangleCount() * 2, full.mesh.TriangleCount()) << full.name;
-      // Same footprint and height, to within a millimetre or two.
-      glm::vec3 fullLo(1e9f), fullHi(-1e9f), lowLo(1e9f), lowHi(-1e9f);
-      for (auto p : full.mesh.positions) fullLo = glm::min(fullLo, p), fullHi = glm::max(fullHi, p);
-      for (auto p : low.mesh.positions) lowLo = glm::min(lowLo, p), lowHi = glm::max(lowHi, p);
-      EXPECT_LT(glm::length(lowLo - fullLo), 0.01f) << full.name;
-      EXPECT_LT(glm::length(lowHi - fullHi), 0.01f) << full.name;
+    for (ModelDetail level : {ModelDetail::Low, ModelDetail::Lowest}) {
+      SCOPED_TRACE(game::ControllerName(model) + std::string(level == ModelDetail::Low ? " low" : " lowest"));
+      const ShellLayout l = GetShellLayout(model);
+      const std::pair<ModelMesh, ModelMesh> pairs[] = {{BuildShell(model), BuildShell(model, level)},
+                                                       {BuildBase(model), BuildBase(model, level)},
+                                                       {BuildFinished(model), BuildFinished(model, level)}};
+      for (const auto& [full, low] : pairs) {
+        ExpectWellFormed(low.mesh, low.name, true);
+        EXPECT_EQ(SubMeshCount(low.mesh), SubMeshCount(full.mesh)) << full.name;
+        EXPECT_EQ(low.colours, full.colours) << full.name;
+        EXPECT_LT(low.mesh.TriangleCount() * 2, full.mesh.TriangleCount()) << full.name;
+        // Same footprint and height, to within a millimetre or two.
+        glm::vec3 fullLo(1e9f), fullHi(-1e9f), lowLo(1e9f), lowHi(-1e9f);
+        for (auto p : full.mesh.positions) fullLo = glm::min(fullLo, p), fullHi = glm::max(fullHi, p);
+        for (auto p : low.mesh.positions) lowLo = glm::min(lowLo, p), lowHi = glm::max(lowHi, p);
+        EXPECT_LT(glm::length(lowLo - fullLo), 0.01f) << full.name;
+        EXPECT_LT(glm::length(lowHi - fullHi), 0.01f) << full.name;
+      }
+      const eng::MeshData& low = pairs[0].second.mesh;
+      int offMap = 0;
+      for (size_t i = 0; i < low.positions.size(); ++i) {
+        if (low.uvs[i].y < 0.25f) continue;
+        if (glm::distance(low.uvs[i], l.topMap.Apply({low.positions[i].x, low.positions[i].z})) > 1e-4f) ++offMap;
+      }
+      EXPECT_EQ(offMap, 0) << "the low shell's top must show the painted texture where the full one does";
     }
-    const eng::MeshData& low = pairs[0].second.mesh;
-    int offMap = 0;
-    for (size_t i = 0; i < low.positions.size(); ++i) {
-      if (low.uvs[i].y < 0.25f) continue;
-      if (glm::distance(low.uvs[i], l.topMap.Apply({low.positions[i].x, low.positions[i].z})) > 1e-4f) ++offMap;
-    }
-    EXPECT_EQ(offMap, 0) << "the low shell's top must show the painted texture where the full one does";
   }
   for (int i = 0; i < kCustomerCount; ++i) {
     const Customer full = BuildCustomer(i), low = BuildCustomer(i, ModelDetail::Low);
