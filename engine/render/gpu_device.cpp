@@ -167,6 +167,8 @@ void GpuDevice::Present() {
   glFlush();
   SDL_GL_SwapWindow(window_);
   ++frame_;
+  // (The browser paces a web build's frames itself, and WebGL allows no waiting on a fence.)
+#if !defined(__EMSCRIPTEN__)
   inFlight_.push_back(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
   while (inFlight_.size() > kMaxFramesInFlight) {
     GLsync oldest = static_cast<GLsync>(inFlight_.front());
@@ -176,6 +178,7 @@ void GpuDevice::Present() {
     glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
     glDeleteSync(oldest);
   }
+#endif
 }
 
 int GpuDevice::refreshRate() const {
