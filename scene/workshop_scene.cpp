@@ -71,8 +71,9 @@ void BuildRoom(eng::Scene& s, const SceneData& data) {
   AddModel(s, "Shelves", &room, m::BuildShelves());
   AddModel(s, "Decorations", &room, m::BuildDecorations());
   Orient(AddModel(s, "Counter", &room, m::BuildCounter(), {.collider = true}), data.counter);
-  Orient(AddModel(s, "Couch", &room, m::BuildCouch(), {.castShadow = true, .shadowPlaneY = 0.005f, .shadowCell = 0.05f}),
-         data.couch);
+  Orient(
+      AddModel(s, "Couch", &room, m::BuildCouch(), {.castShadow = true, .shadowPlaneY = 0.005f, .shadowCell = 0.05f}),
+      data.couch);
   // A showcase shelf on the back wall with one finished controller of each model.
   m::ModelMesh shelf{"Showcase", {}, {m::palette::kCounterWood}};
   m::BeginSubMesh(shelf.mesh);
@@ -114,7 +115,10 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     const m::ModelMesh lowShell = m::BuildShell(model, m::ModelDetail::Low);
     const m::ModelMesh lowBase = m::BuildBase(model, m::ModelDetail::Low);
     shells[i] = &AddModel(s, name, &controllers, m::BuildShell(model),
-                          {.collider = true, .castShadow = true, .shadowPlaneY = 1.055f, .shadowModel = &lowShell,
+                          {.collider = true,
+                           .castShadow = true,
+                           .shadowPlaneY = 1.055f,
+                           .shadowModel = &lowShell,
                            .shadowCell = kCounterShadowCell});
     shells[i]->transform().SetPosition(data.controllers[i].shell);
     // The shell's look is painted: it starts from the dirty texture on a fresh paint surface, and the
@@ -128,9 +132,9 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     auto& counter = shells[i]->AddComponent<eng::ChangeCounter>();
     counter.paintable = &paintable;
     counter.reference = DirtTexture(model);
-    bases[i] = &AddModel(s, name + " Base", &controllers, m::BuildBase(model),
-                         {.castShadow = true, .shadowPlaneY = 1.055f, .shadowModel = &lowBase,
-                          .shadowCell = kCounterShadowCell});
+    bases[i] = &AddModel(
+        s, name + " Base", &controllers, m::BuildBase(model),
+        {.castShadow = true, .shadowPlaneY = 1.055f, .shadowModel = &lowBase, .shadowCell = kCounterShadowCell});
     bases[i]->transform().SetPosition(data.controllers[i].shell);
     bases[i]->GetComponent<eng::MeshRenderer>()->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
     // The finished model: shell and base as two children, so the base's material can be set alone.
@@ -143,8 +147,8 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     const m::ModelMesh lowestBase = m::BuildBase(model, m::ModelDetail::Lowest);
     AddModel(s, "Shell", ends[i], m::BuildShell(model),
              {.lods = {{&lowShell, kLowDetailBelow}, {&lowestShell, kLowestDetailBelow}}});
-    GameObject& endBase =
-        AddModel(s, "Base", ends[i], m::BuildBase(model), {.lods = {{&lowBase, kLowDetailBelow}, {&lowestBase, kLowestDetailBelow}}});
+    GameObject& endBase = AddModel(s, "Base", ends[i], m::BuildBase(model),
+                                   {.lods = {{&lowBase, kLowDetailBelow}, {&lowestBase, kLowestDetailBelow}}});
     endBases[i] = endBase.GetComponent<eng::MeshRenderer>();
     endBases[i]->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
   }

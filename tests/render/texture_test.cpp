@@ -15,7 +15,8 @@ namespace {
 struct LogCapture {
   std::vector<std::string> lines;
   LogCapture() {
-    SetLogSink([this](LogLevel, const char* tag, const std::string& m) { lines.push_back(std::string(tag) + ": " + m); });
+    SetLogSink(
+        [this](LogLevel, const char* tag, const std::string& m) { lines.push_back(std::string(tag) + ": " + m); });
   }
   ~LogCapture() { SetLogSink({}); }
   bool Mentions(const std::string& s) const {

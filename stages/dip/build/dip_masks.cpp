@@ -100,7 +100,8 @@ std::shared_ptr<eng::Texture> HoleMaskTexture(const eng::MeshData& shell, const 
                                               float liquidRadius, int size) {
   // Drawn when a dip first shows it, not at start-up.
   auto t = eng::Texture::Deferred(
-      size, size, [shell, shellToLiquid, liquidRadius, size] { return HoleMaskImage(shell, shellToLiquid, liquidRadius, size); },
+      size, size,
+      [shell, shellToLiquid, liquidRadius, size] { return HoleMaskImage(shell, shellToLiquid, liquidRadius, size); },
       {.mipmaps = false, .wrap = eng::TextureWrap::Clamp});
   t->name = "hole mask";
   return t;
