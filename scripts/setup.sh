@@ -3,6 +3,8 @@
 # Idempotent: packages already present are skipped. Needs root (or sudo) on a Debian 12 machine.
 # Prints one line per step; the package manager's own output goes to a log file (build/setup.log,
 # or $WORKSHOP_SETUP_LOG), whose path is printed when a step fails.
+# --web: the web build's packages instead (emscripten, tcl for SQLite's amalgamation, Chromium for its
+# browser test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +21,13 @@ PACKAGES=(
   libcpp-httplib-dev
   xvfb xauth
 )
+
+if [ "${1:-}" = "--web" ]; then
+  PACKAGES=(emscripten tcl googletest chromium fonts-liberation ca-certificates)
+  # node and npm may come from other packages than Debian's (which splits them).
+  command -v node >/dev/null || PACKAGES+=(nodejs)
+  command -v npm >/dev/null || PACKAGES+=(npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
