@@ -24,6 +24,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/tween.h"
 #include "engine/input/input.h"
+#include "engine/core/threads.h"
 #include "engine/paint/paint_store.h"
 #include "engine/paint/paint_world.h"
 #include "engine/paint/texture_export.h"
@@ -33,6 +34,7 @@
 #include "engine/platform/settings.h"
 #include "engine/platform/url_opener.h"
 #include "engine/platform/user_dirs.h"
+#include "engine/render/camera.h"
 #include "engine/render/gpu_device.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/catalog_images.h"
@@ -128,7 +130,12 @@ GameApp::GameApp(const Options& options) : options_(options), pacer_({.step = op
   // session is locked too, so its replay sees every delivery in the frame it came in.
   const bool frameLocked =
       options.drive || options.autoplay.has_value() || !options.replayFile.empty() || !options.recordFile.empty();
-  catalog_ = std::make_unique<eng::Catalog>(eng::CatalogDesc{.frameLocked = frameLocked});
+  // Without threads (the web build) items are decoded inside the frame that delivers them: one a frame
+  // in a real-time run, so no frame waits for more than one; fixed-step runs keep the desktop's schedule.
+  catalog_ = std::make_unique<eng::Catalog>(
+      eng::CatalogDesc{.itemsPerFrame = eng::kThreadsAvailable || frameLocked ? 0 : 1,
+                       .backgroundDecode = eng::kThreadsAvailable,
+                       .frameLocked = frameLocked});
   eng::RegisterImageKinds(*catalog_);
   RegisterContentKinds(*catalog_);
   catalog_->OpenManifest(root + "/assets/catalog.json");
@@ -136,8 +143,12 @@ GameApp::GameApp(const Options& options) : options_(options), pacer_({.step = op
   scene_->SetService(catalog_.get());
   // The renderer hooks the Render phase; the painting kit, whose changed tiles must reach their textures
   // before drawing in that phase, is made before it.
+  // Without threads bakes are encoded on the main loop, a few milliseconds a frame.
   paint_ = std::make_unique<eng::PaintWorld>(
-      *scene_, eng::PaintWorldDesc{.settings = settings_.get(), .frameLocked = frameLocked});
+      *scene_, eng::PaintWorldDesc{.settings = settings_.get(),
+                                   .encoderThread = eng::kThreadsAvailable,
+                                   .frameLocked = frameLocked,
+                                   .encodeSliceSeconds = eng::kThreadsAvailable ? 0 : 0.004});
   renderer_ =
       std::make_unique<eng::Renderer>(*scene_, eng::RendererDesc{.device = gpu_.get(),
                                                                  .shaderFolder = root + "/assets/shaders",
@@ -368,6 +379,22 @@ int GameApp::RunWindow() {
   return 0;
 }
 
+bool GameApp::WindowFrame() {
+  SDL_Window* window = gpu_ ? gpu_->window() : nullptr;
+  const PumpResult events = PumpEvents(window, scene_->input());
+  if (window && events.resized) RememberWindowSize(*settings_, window);
+  if (events.quit) return false;
+  // The page calls this once per animation frame, so the browser paces the frames: the game takes the
+  // fixed steps the real time calls for and the frame is drawn once.
+  renderer_->SetDrawEachStep(false);
+  const double now = Seconds();
+  if (lastTick_ < 0.0) lastTick_ = now - pacer_.step();
+  const int steps = AdvanceRealTime(now - lastTick_);
+  lastTick_ = now;
+  if (steps > 0) renderer_->RenderFrame();
+  return true;
+}
+
 DriverHooks MakeDriverHooks(GameApp& game) {
   DriverHooks hooks;
   eng::Renderer* renderer = &game.renderer();
@@ -379,6 +406,7 @@ DriverHooks MakeDriverHooks(GameApp& game) {
     return renderer->SaveScreenshot(out, &error);
   };
   eng::UiSystem* ui = &game.ui();
+  eng::Scene* scene = &game.scene();
   hooks.pressPoint = [ui](eng::GameObject& o, std::string& error) -> std::optional<glm::vec2> {
     ui->Layout();
     std::optional<glm::vec2> at = ui->ClickPoint(o);
@@ -394,7 +422,6 @@ DriverHooks MakeDriverHooks(GameApp& game) {
     }
     return at;
   };
-  eng::Scene* scene = &game.scene();
   hooks.texture = [scene](eng::GameObject& o, int slot, const std::string& property, const std::string& out,
                           std::string& error) {
     error = eng::WriteSlotTexturePng(*scene, o.Path(), slot, property, out);
@@ -404,6 +431,29 @@ DriverHooks MakeDriverHooks(GameApp& game) {
     const SessionRecorder* r = game.recorder();
     if (!r) return nullptr;
     return {{"file", r->path()}, {"lines", r->linesWritten()}, {"memoryOnly", r->path().empty()}};
+  };
+  hooks.locate = [ui, renderer, scene](eng::GameObject& o, std::string& error) -> std::optional<ScreenSpot> {
+    ScreenSpot spot;
+    spot.screen = renderer->screenSize();
+    ui->Layout();
+    if (std::optional<glm::vec2> at = ui->ClickPoint(o)) {
+      spot.point = *at;
+      spot.control = true;
+      spot.pressable = ui->ControlAt(*at) == &o;
+      return spot;
+    }
+    const eng::Camera* camera = eng::Camera::Main(*scene);
+    if (!camera) {
+      error = "'" + o.Path() + "' is not a shown interface element, and there is no main camera to see it";
+      return std::nullopt;
+    }
+    const glm::vec3 p = camera->WorldToScreenPoint(o.transform().position());
+    if (p.z <= 0.0f) {
+      error = "'" + o.Path() + "' is behind the camera";
+      return std::nullopt;
+    }
+    spot.point = {p.x, p.y};
+    return spot;
   };
   eng::PaintWorld* paint = &game.paint();
   hooks.beforeSettings = [paint] {

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "engine/core/threads.h"
+
 const char* DependencyStatusName(DependencyStatus status) {
   switch (status) {
     case DependencyStatus::Available: return "Available";
@@ -38,6 +40,13 @@ DependencyStatus CrashAnalyticsService::Check() const {
 }
 
 std::future<void> CrashAnalyticsService::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onDone) {
+  if constexpr (!eng::kThreadsAvailable) {
+    // One thread only (the web build): the check is a folder probe, quick enough to run at once.
+    if (onDone) onDone(Check());
+    std::promise<void> ran;
+    ran.set_value();
+    return ran.get_future();
+  }
   return std::async(std::launch::async, [this, done = std::move(onDone)] {
     const DependencyStatus status = Check();
     if (done) done(status);

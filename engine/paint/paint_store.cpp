@@ -1,17 +1,19 @@
 #include "engine/paint/paint_store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/core/threads.h"
 #include "engine/platform/crypto.h"
 #include "engine/platform/settings.h"
 
 namespace eng {
 
 PaintStore::PaintStore(Settings& settings, const PaintStoreDesc& desc) : settings_(settings), desc_(desc) {
-  if (desc_.encoderThread) worker_ = std::thread([this] { WorkerLoop(); });
+  if (desc_.encoderThread && kThreadsAvailable) worker_ = std::thread([this] { WorkerLoop(); });
 }
 
 PaintStore::~PaintStore() {
@@ -27,8 +29,11 @@ PaintStore::~PaintStore() {
 }
 
 PaintStore::Done PaintStore::Encode(const Job& job, const PngEncodeOptions& png) {
+  return Finish(job, EncodePng(*job.image, png));
+}
+
+PaintStore::Done PaintStore::Finish(const Job& job, PngEncodeResult enc) {
   Done done{job.name, job.seq, job.due, false, {}};
-  PngEncodeResult enc = EncodePng(*job.image, png);
   if (!enc.ok) {
     done.text = enc.error;
     return done;
@@ -73,17 +78,57 @@ void PaintStore::Save(std::string_view name, Image image) {
   latest.text.clear();
   // Due one whole frame after this one: the Poll ending this frame is number polls_ + 1.
   Job job{std::string(name), latest.seq, polls_ + 2, latest.image};
-  if (!worker_.joinable()) {
+  if (!worker_.joinable() && !sliced()) {
     Store(Encode(job, desc_.png));
     return;
   }
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (sliced()) {
+      // An earlier save of this name not yet started would only be dropped once encoded (Store).
+      for (auto it = queue_.begin() + (slice_ ? 1 : 0); it != queue_.end();) {
+        if (it->name != job.name) {
+          ++it;
+          continue;
+        }
+        if (--busy_[it->name] == 0) busy_.erase(it->name);
+        if (--busyDue_[it->due] == 0) busyDue_.erase(it->due);
+        it = queue_.erase(it);
+      }
+    }
     ++busy_[job.name];
     ++busyDue_[job.due];
     queue_.push_back(std::move(job));
   }
-  wake_.notify_one();
+  if (worker_.joinable()) wake_.notify_one();
+}
+
+template <class Must>
+void PaintStore::EncodeSlices(double seconds, Must must) {
+  // Without a worker the main loop is the only thread here: the queue needs no lock. Bands are small
+  // enough that the time check comes often (a band of a 1024-wide image takes well under a
+  // millisecond); at least one a call, so every encode finishes.
+  constexpr int kBandRows = 16;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  size_t required = 0;  // jobs at the front of the queue that must be finished in this call
+  for (size_t i = 0; i < queue_.size(); ++i) {
+    if (must(queue_[i])) required = i + 1;
+  }
+  bool first = true;
+  while (!queue_.empty() && (required > 0 || first || Clock::now() < until)) {
+    first = false;
+    const Job& job = queue_.front();
+    if (!slice_) slice_ = std::make_unique<PngEncoder>(job.image, desc_.png);
+    if (!slice_->Step(kBandRows)) continue;
+    done_.push_back(Finish(job, slice_->TakeResult()));
+    slice_.reset();
+    if (--busy_[job.name] == 0) busy_.erase(job.name);
+    if (--busyDue_[job.due] == 0) busyDue_.erase(job.due);
+    queue_.pop_front();
+    if (required > 0) --required;
+  }
 }
 
 void PaintStore::Store(Done done) {
@@ -116,6 +161,7 @@ void PaintStore::StoreFinished(Take take) {
 
 void PaintStore::Poll() {
   ++polls_;
+  if (sliced()) EncodeSlices(desc_.sliceSeconds, [&](const Job& j) { return desc_.frameLocked && j.due <= polls_; });
   if (!desc_.frameLocked) {
     StoreFinished([](const Done&) { return true; });
     return;
@@ -128,6 +174,7 @@ void PaintStore::Poll() {
 }
 
 void PaintStore::WaitFor(std::string_view name) {
+  if (sliced()) EncodeSlices(0, [&](const Job& j) { return j.name == name; });
   if (worker_.joinable()) {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return busy_.find(name) == busy_.end(); });
@@ -141,6 +188,7 @@ void PaintStore::WaitFor(std::string_view name) {
 }
 
 void PaintStore::FinishAll() {
+  if (sliced()) EncodeSlices(0, [](const Job&) { return true; });
   if (worker_.joinable()) {
     std::unique_lock<std::mutex> lock(mutex_);
     finished_.wait(lock, [&] { return busy_.empty(); });

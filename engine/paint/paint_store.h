@@ -6,6 +6,8 @@
 // memory, since PNG is lossless and the decode would give the same pixels back.
 // When a save reaches the settings is up to the encoder's speed, unless the store is frame-locked: then
 // it is the Poll one frame after the save, whatever the machine (see PaintStoreDesc::frameLocked).
+// A build without threads encodes on the main loop instead, a band of rows at a time in each frame's
+// Poll (PaintStoreDesc::sliceSeconds).
 // Main loop only, except the encoder thread, which touches nothing but its own queue.
 #include <condition_variable>
 #include <cstdint>
@@ -40,12 +42,16 @@ struct StoredBytesResult {
 };
 
 struct PaintStoreDesc {
-  bool encoderThread = true;  // false: Save encodes at once (single-threaded builds, tests)
+  bool encoderThread = true;  // false (or a build without threads): Save encodes at once (tests)
   // Fixed-step runs (the driver, autoplay): a save made before the Poll of frame f reaches the settings
   // in the Poll of frame f + 1, which waits for the encoder if it is behind, and never earlier. So what
   // the settings hold at a frame depends on the frame count only, not on how fast the encoder ran.
   bool frameLocked = false;
   PngEncodeOptions png;  // default level 1 with the UP filter
+  // Without the encoder thread: > 0 spreads each encode over the frames, Poll encoding bands of rows for
+  // about this many seconds a frame (the web build's main loop); 0 encodes inside Save. Frame-locked,
+  // a save still lands in the Poll one frame after it, that Poll finishing its encode if need be.
+  double sliceSeconds = 0;
 };
 
 class PaintStore {
@@ -101,6 +107,12 @@ class PaintStore {
 
   void WorkerLoop();
   static Done Encode(const Job& job, const PngEncodeOptions& png);
+  static Done Finish(const Job& job, PngEncodeResult png);
+  bool sliced() const { return !worker_.joinable() && desc_.sliceSeconds > 0; }
+  // Sliced encoding: works down the queue for about `seconds` a call (at least one band), and further
+  // until every job that `must` selects, and every job queued before it, is encoded.
+  template <class Must>
+  void EncodeSlices(double seconds, Must must);
   void Store(Done done);
   void WaitFor(std::string_view name);
   // Stores the finished encodes that `take` selects, in the order they were saved.
@@ -122,6 +134,7 @@ class PaintStore {
   std::map<uint64_t, int> busyDue_;               // due Poll -> jobs queued or running
   bool stop_ = false;
   std::thread worker_;
+  std::unique_ptr<PngEncoder> slice_;  // sliced encoding: the encode of queue_.front() under way
 };
 
 }  // namespace eng

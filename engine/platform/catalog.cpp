@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
+#include "engine/core/threads.h"
 #include "engine/core/scene.h"
 #include "engine/platform/file_io.h"
 
@@ -237,7 +238,11 @@ bool CatalogLoad::done() const { return state_ && state_->done; }
 size_t CatalogLoad::delivered() const { return state_ ? state_->delivered : 0; }
 size_t CatalogLoad::skipped() const { return state_ ? state_->skipped : 0; }
 
-Catalog::Catalog(const CatalogDesc& desc) : core_(std::make_shared<detail::CatalogCore>()) { core_->desc = desc; }
+Catalog::Catalog(const CatalogDesc& desc) : core_(std::make_shared<detail::CatalogCore>()) {
+  core_->desc = desc;
+  // A build without threads decodes inside the frame's delivery step whatever the caller asked.
+  if (!kThreadsAvailable) core_->desc.backgroundDecode = false;
+}
 
 Catalog::~Catalog() = default;
 

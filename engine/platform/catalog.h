@@ -56,8 +56,8 @@ using CatalogDecoder = std::function<std::shared_ptr<T>(const CatalogSource& sou
 
 struct CatalogDesc {
   int itemsPerFrame = 0;         // items delivered (or skipped) per frame at most; 0 = 4
-  bool backgroundDecode = true;  // decode on a worker thread; false = decode inside the frame's
-                                 // delivery step (single-threaded builds, frame-exact tests)
+  bool backgroundDecode = true;  // decode on a worker thread (in builds that have threads); false =
+                                 // decode inside the frame's delivery step (frame-exact tests)
   // Fixed-step runs (the driver, autoplay, tests): the worker still decodes ahead, but each item is
   // delivered in the frame an inline decode would deliver it, the frame's delivery step waiting for
   // the worker (or decoding the item itself) when it is behind. Delivery then depends on the frame

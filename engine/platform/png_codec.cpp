@@ -2,9 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
+
+#include "engine/core/log.h"
 
 namespace eng {
 namespace {
@@ -64,6 +67,32 @@ bool RunEncode(png_structp png, png_infop info, const Image* image, const PngEnc
   if (options->upFilter) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_rows(png, info, rows->data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  return true;
+}
+
+// The steps of a banded encode, each under libpng's error handling (see RunEncode); false after an error.
+bool RunEncodeBegin(png_structp png, png_infop info, const Image* image, const PngEncodeOptions* options) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, png_uint_32(image->width), png_uint_32(image->height), 8, PNG_COLOR_TYPE_RGBA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (options->level >= 0) png_set_compression_level(png, options->level > 9 ? 9 : options->level);
+  if (options->upFilter) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  png_write_info(png, info);
+  return true;
+}
+
+// Writes PNG rows [from, to) (top-down) of the bottom-up image.
+bool RunEncodeRows(png_structp png, const Image* image, int from, int to) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int y = from; y < to; ++y) {
+    png_write_row(png, reinterpret_cast<png_const_bytep>(&image->At(0, image->height - 1 - y)));
+  }
+  return true;
+}
+
+bool RunEncodeEnd(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_end(png, info);
   return true;
 }
 
@@ -127,6 +156,86 @@ PngEncodeResult EncodePng(const Image& image, const PngEncodeOptions& options) {
   }
   result.ok = true;
   return result;
+}
+
+struct PngEncoder::State {
+  std::shared_ptr<const Image> image;
+  PngEncodeOptions options;
+  ErrorSink sink;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  PngEncodeResult result;
+  WriteState write;
+  int nextRow = -1;  // -1 before the header is written
+  bool done = false;
+
+  void Fail(const std::string& why) {
+    result.bytes.clear();
+    result.ok = false;
+    result.error = why;
+    done = true;
+  }
+};
+
+PngEncoder::PngEncoder(std::shared_ptr<const Image> image, const PngEncodeOptions& options)
+    : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.image = std::move(image);
+  s.options = options;
+  const Image* img = s.image.get();
+  if (!img || img->Empty() || img->pixels.size() != size_t(img->width) * size_t(img->height)) {
+    s.Fail("cannot encode an empty or malformed image");
+    return;
+  }
+  s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.sink, OnPngError, OnPngWarning);
+  s.info = s.png ? png_create_info_struct(s.png) : nullptr;
+  if (!s.png || !s.info) {
+    s.Fail("libpng could not allocate its state");
+    return;
+  }
+  s.result.bytes.reserve(size_t(img->width) * size_t(img->height));
+  s.write.out = &s.result.bytes;
+  png_set_write_fn(s.png, &s.write, WriteToVector, FlushNothing);
+}
+
+PngEncoder::~PngEncoder() {
+  if (state_->png) png_destroy_write_struct(&state_->png, &state_->info);
+}
+
+bool PngEncoder::Step(int rows) {
+  State& s = *state_;
+  if (s.done) return true;
+  if (s.nextRow < 0) {
+    if (!RunEncodeBegin(s.png, s.info, s.image.get(), &s.options)) {
+      s.Fail(std::string("PNG encoding failed: ") + s.sink.message);
+      return true;
+    }
+    s.nextRow = 0;
+  }
+  const int to = std::min(s.image->height, s.nextRow + std::max(rows, 1));
+  if (!RunEncodeRows(s.png, s.image.get(), s.nextRow, to)) {
+    s.Fail(std::string("PNG encoding failed: ") + s.sink.message);
+    return true;
+  }
+  s.nextRow = to;
+  if (s.nextRow == s.image->height) {
+    if (!RunEncodeEnd(s.png, s.info)) {
+      s.Fail(std::string("PNG encoding failed: ") + s.sink.message);
+      return true;
+    }
+    s.result.ok = true;
+    s.done = true;
+  }
+  return s.done;
+}
+
+bool PngEncoder::done() const { return state_->done; }
+
+int PngEncoder::rowsDone() const { return std::max(state_->nextRow, 0); }
+
+PngEncodeResult PngEncoder::TakeResult() {
+  ENG_ASSERT(state_->done, "PngEncoder::TakeResult before the encoder is done; Step until done() is true");
+  return std::move(state_->result);
 }
 
 PngDecodeResult DecodePng(const uint8_t* data, size_t size) {

@@ -6,6 +6,7 @@
 // result, never a crash and never a half-filled image.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,30 @@ inline constexpr size_t kPngMaxPixels = size_t(4096) * 4096;
 
 // Encodes an RGBA8 image as a PNG file in memory. An empty image is an error.
 PngEncodeResult EncodePng(const Image& image, const PngEncodeOptions& options = {});
+
+// Encodes one image a band of rows at a time, so that a large encode can be spread over frames on a
+// thread that has other work to do (the web build's main loop). Gives the same bytes as EncodePng with
+// the same options.
+class PngEncoder {
+ public:
+  // The image is shared, not copied: it must not change until the encoder is done.
+  explicit PngEncoder(std::shared_ptr<const Image> image, const PngEncodeOptions& options = {});
+  ~PngEncoder();
+  PngEncoder(const PngEncoder&) = delete;
+  PngEncoder& operator=(const PngEncoder&) = delete;
+
+  // Encodes up to `rows` more rows (at least one); true once the file is complete or has failed.
+  bool Step(int rows);
+  bool done() const;
+  // Rows encoded so far, of the image's height.
+  int rowsDone() const;
+  // The file, or the error; call once, after done().
+  PngEncodeResult TakeResult();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Decodes PNG file bytes. Any failure (not a PNG, truncated, corrupt, too large) gives ok = false.
 PngDecodeResult DecodePng(const uint8_t* data, size_t size);
