@@ -266,6 +266,20 @@ struct DriverCommands {
     out["y"] = at->y;
   }
 
+  static void Where(Driver& d, const Json& cmd, Json& out) {
+    eng::GameObject& o = Object(d.scene_, cmd);
+    if (!d.hooks_.locate)
+      throw Refusal{"'where' needs the renderer and interface modules, which this build does not have"};
+    std::string error;
+    auto spot = d.hooks_.locate(o, error);
+    if (!spot) throw Refusal{error};
+    out["x"] = spot->point.x;
+    out["y"] = spot->point.y;
+    out["kind"] = spot->control ? "control" : "object";
+    if (spot->control) out["pressable"] = spot->pressable;
+    out["screen"] = Json::array({spot->screen.x, spot->screen.y});
+  }
+
   static void Pointer(Driver& d, const Json& cmd, Json&) {
     const std::string action = Text(cmd, "action");
     const float x = Coordinate(cmd, "x"), y = Coordinate(cmd, "y");
@@ -337,10 +351,9 @@ struct DriverCommands {
   static void Quit(Driver& d, const Json&, Json&) { d.quit_ = true; }
 
   static constexpr Entry kCommands[] = {
-      {"step", &Step},         {"objects", &Objects}, {"object", &ObjectInfo}, {"state", &State},
-      {"settings", &Settings}, {"press", &Press},     {"pointer", &Pointer},   {"touch", &Touch},
-      {"wheel", &Wheel},       {"key", &Key},         {"texture", &Texture},   {"screenshot", &Screenshot},
-      {"quit", &Quit},
+      {"step", &Step},   {"objects", &Objects}, {"object", &ObjectInfo},     {"state", &State}, {"settings", &Settings},
+      {"press", &Press}, {"where", &Where},     {"pointer", &Pointer},       {"touch", &Touch}, {"wheel", &Wheel},
+      {"key", &Key},     {"texture", &Texture}, {"screenshot", &Screenshot}, {"quit", &Quit},
   };
 
   static Handler Find(std::string_view name) {

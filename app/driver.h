@@ -8,6 +8,7 @@
 
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
+#include <glm/ext/vector_int2.hpp>
 
 namespace eng {
 class GameObject;
@@ -16,6 +17,14 @@ class Settings;
 }  // namespace eng
 
 namespace app {
+
+// A place on the screen found by the "where" command.
+struct ScreenSpot {
+  glm::vec2 point{0.0f};
+  bool control = false;    // an interface element (else a scene object seen by the camera)
+  bool pressable = false;  // a press at point reaches this control
+  glm::ivec2 screen{0};    // the screen's size in pixels
+};
 
 // What the driver can do beyond the scene itself; each hook is optional, and a command whose hook is
 // missing answers with an error saying what it needs.
@@ -33,6 +42,10 @@ struct DriverHooks {
   std::function<void()> beforeSettings;
   // The session recording under way, for "state": its file and the lines written; null when none.
   std::function<nlohmann::json()> recording;
+  // Where an object is on the screen (pixels, origin bottom-left) for "where": an interface element's
+  // press point, with whether a press there reaches it, or else the object's position seen by the main
+  // camera. An error text when it is neither shown nor in front of the camera.
+  std::function<std::optional<ScreenSpot>(eng::GameObject&, std::string& error)> locate;
 };
 
 class Driver {

@@ -192,4 +192,28 @@ TEST_F(PressTest, TheStageControlsAreReachedThroughTheRealInputPath) {
   EXPECT_EQ(Send(R"({"cmd":"object","path":"UI/4 Spray Screen/Stencils XBox"})")["activeSelf"], true);
 }
 
+TEST_F(PressTest, WhereFindsControlsAndObjectsOnTheScreen) {
+  // A shown control: its press point, reachable; the same point a press uses.
+  Json accept = Send(R"({"cmd":"where","path":"UI/0 Character Screen/Accept"})");
+  ASSERT_EQ(accept["ok"], true) << accept.dump();
+  EXPECT_EQ(accept["kind"], "control");
+  EXPECT_EQ(accept["pressable"], true);
+  EXPECT_EQ(accept["screen"], Json::array({1280, 720}));
+  const float x = accept["x"], y = accept["y"];
+  EXPECT_TRUE(x > 0 && x < 1280 && y > 0 && y < 720) << accept.dump();
+  // A scene object in view: where the main camera sees it.
+  Json shell = Send(R"({"cmd":"where","path":"Controllers/XBox"})");
+  ASSERT_EQ(shell["ok"], true) << shell.dump();
+  EXPECT_EQ(shell["kind"], "object");
+  EXPECT_FALSE(shell.contains("pressable"));
+  // Pressing at the spot "where" gave takes the real input path into the next stage.
+  Send(R"({"cmd":"pointer","action":"down","x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+  Send(R"({"cmd":"step","frames":1})");
+  Send(R"({"cmd":"pointer","action":"up","x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + "}");
+  Send(R"({"cmd":"step","frames":1})");
+  EXPECT_EQ(Stage(), 1);
+  EXPECT_EQ(Send(R"({"cmd":"where"})")["ok"], false);
+  EXPECT_EQ(Send(R"({"cmd":"where","path":"No/Such"})")["ok"], false);
+}
+
 }  // namespace

@@ -1,0 +1,133 @@
+// The workshop in a web page: the same game as the desktop program, built with emscripten. The browser's
+// animation frames run the window loop; with "?drive" in the page's address the automation driver runs
+// the game instead, reached from JavaScript as workshop.drive(line) with the same JSON lines as
+// `workshop --drive` (game time then moves only on "step", and the page's real pointer and touch events
+// reach the game's input before each command).
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "app/driver.h"
+#include "app/event_pump.h"
+#include "app/game_app.h"
+#include "app/options.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/platform/web/browser_storage.h"
+
+namespace {
+
+struct WebGame {
+  app::Options options;
+  std::unique_ptr<app::GameApp> game;
+  std::unique_ptr<app::Driver> driver;
+  std::string answer;  // the last driver answer, valid until the next command
+  bool firstFrameReported = false;
+  bool ended = false;
+};
+
+WebGame* web = nullptr;
+
+// Log lines go to the browser's console at their own level, so errors show as errors.
+void LogToConsole(eng::LogLevel level, const char* tag, const std::string& message) {
+  const std::string line = std::string(tag) + ": " + message;
+  EM_ASM(
+      {
+        const text = UTF8ToString($1);
+        if ($0 >= 3) console.error(text);
+        else if ($0 == 2) console.warn(text);
+        else console.log(text);
+      },
+      int(level), line.c_str());
+}
+
+void ReportFirstFrame() {
+  if (web->firstFrameReported) return;
+  web->firstFrameReported = true;
+  EM_ASM({
+    if (Module.workshopFirstFrame) Module.workshopFirstFrame();
+  });
+}
+
+// Ends the game: the store commits its last changes, the page's storage is written out.
+void End() {
+  if (web->ended) return;
+  web->ended = true;
+  emscripten_cancel_main_loop();
+  web->driver.reset();
+  web->game.reset();
+  eng::web::PersistNow();
+  EM_ASM({
+    if (Module.workshopEnded) Module.workshopEnded();
+  });
+}
+
+void Frame() {
+  if (web->ended) return;
+  if (web->driver) {
+    // Under the driver game time moves only on its commands, as in `workshop --drive`: the page is
+    // ready for them now, and the canvas shows the first frame once a "step" has drawn it.
+    ReportFirstFrame();
+    return;
+  }
+  if (!web->game->WindowFrame()) {
+    End();
+    return;
+  }
+  ReportFirstFrame();
+  eng::web::PersistIfChanged();
+}
+
+}  // namespace
+
+// Runs one driver command line and returns its answer line (valid until the next call).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* workshop_drive(const char* line) {
+  if (!web || !web->game) {
+    return R"({"ok":false,"error":"the game is not running"})";
+  }
+  if (!web->driver) {
+    return R"({"ok":false,"error":"the driver is off: open the page with ?drive in its address"})";
+  }
+  // Events the page received since the last command (real pointer, touch and key events) come first.
+  app::PumpEvents(SDL_GL_GetCurrentWindow(), web->game->scene().input());
+  web->answer = web->driver->Handle(line ? line : "");
+  if (web->driver->quitRequested()) End();
+  else eng::web::PersistIfChanged();
+  return web->answer.c_str();
+}
+
+int main(int argc, char** argv) {
+  eng::SetLogSink(LogToConsole);
+  web = new WebGame();
+  if (auto error = app::ParseOptions(argc, argv, web->options)) {
+    eng::LogError("web", *error);
+    return 2;
+  }
+  app::Options& options = web->options;
+  // The page is the window; settings live in the browser's storage, mounted by the page.
+  options.display = app::DisplayMode::Window;
+  options.autoplay.reset();
+  if (options.dataDir.empty()) options.dataDir = eng::web::kStorageDir;
+  web->game = std::make_unique<app::GameApp>(options);
+  if (!web->game->ok()) {
+    const std::string error = web->game->error();
+    web->game.reset();
+    EM_ASM(
+        {
+          if (Module.workshopFailed) Module.workshopFailed(UTF8ToString($0));
+        },
+        error.c_str());
+    return 1;
+  }
+  if (options.drive) {
+    web->driver = std::make_unique<app::Driver>(web->game->scene(), web->game->settings(), options.frameTime,
+                                                app::MakeDriverHooks(*web->game));
+  }
+  // The browser calls Frame once per display refresh; main returns and the page keeps running.
+  emscripten_set_main_loop(Frame, 0, false);
+  return 0;
+}

@@ -1,0 +1,103 @@
+// Runs inside the game's module before it starts (emscripten --pre-js): mounts the user's data folder
+// on the browser's storage and reads it back, tells the game where its files are, and gives the page
+// the automation driver.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  // The packed data file holds the assets and the scene data under /workshop.
+  ENV.WORKSHOP_ASSETS = '/workshop';
+  // Deployment settings (telemetry and configuration addresses) come from the page that embeds the
+  // game, as window.workshopDeploy; without them those features stay quiet.
+  FS.mkdirTree('/config');
+  ENV.WORKSHOP_CONFIG_DIR = '/config';
+  if (typeof window === 'object' && window.workshopDeploy && typeof window.workshopDeploy === 'object') {
+    FS.writeFile('/config/deploy.json', JSON.stringify(window.workshopDeploy));
+  }
+  Module.workshopStorage.mount();
+});
+
+Module.workshopStorage = (function () {
+  const dir = '/data';
+  const minGapMs = 250;
+  let mounted = false;
+  let busy = false;      // a write-out is running
+  let again = false;     // a change came while it ran
+  let timer = 0;         // a write-out waiting for the gap
+  let lastEnd = 0;
+  let written = '';      // what the folder looked like at the last write-out
+  let failures = 0;
+
+  // Paths, sizes and change times of every file in the folder: what a write-out would store.
+  function signature() {
+    const parts = [];
+    const walk = (path) => {
+      for (const name of FS.readdir(path)) {
+        if (name === '.' || name === '..') continue;
+        const child = path + '/' + name;
+        const node = FS.lookupPath(child).node;
+        if (FS.isDir(node.mode)) walk(child);
+        else parts.push(child + ':' + (node.usedBytes || 0) + ':' + node.timestamp);
+      }
+    };
+    walk(dir);
+    return parts.join('|');
+  }
+
+  function start() {
+    timer = 0;
+    if (busy) { again = true; return; }
+    const now = signature();
+    if (now === written) return;
+    busy = true;
+    FS.syncfs(false, function (error) {
+      busy = false;
+      lastEnd = performance.now();
+      if (error) {
+        // Storage full or refused: the game goes on in memory and the next change tries again.
+        if (failures++ === 0) console.error('storage: cannot write the saved game to the browser: ' + error);
+      } else {
+        failures = 0;
+        written = now;
+      }
+      if (again) { again = false; persist(false); }
+    });
+  }
+
+  function persist(now) {
+    if (!mounted) return;
+    if (busy) { again = true; return; }
+    if (timer) { if (!now) return; clearTimeout(timer); timer = 0; }
+    const wait = now ? 0 : Math.max(0, lastEnd + minGapMs - performance.now());
+    if (wait > 0) { timer = setTimeout(start, wait); return; }
+    start();
+  }
+
+  function mount() {
+    FS.mkdirTree(dir);
+    FS.mount(IDBFS, {}, dir);
+    addRunDependency('workshop-storage');
+    FS.syncfs(true, function (error) {
+      if (error) console.error('storage: cannot read the saved game from the browser: ' + error);
+      mounted = true;
+      written = signature();
+      removeRunDependency('workshop-storage');
+    });
+    if (typeof document === 'object') {
+      document.addEventListener('visibilitychange', function () {
+        if (document.visibilityState === 'hidden') persist(true);
+      });
+      window.addEventListener('pagehide', function () { persist(true); });
+    }
+  }
+
+  return {
+    mount: mount,
+    persist: persist,
+    // True when everything the game wrote has reached the browser's storage.
+    idle: function () { return mounted && !busy && !timer && !again && signature() === written; },
+  };
+})();
+
+// The automation driver: one JSON command line in, one JSON answer line out (see docs/automation.md).
+Module.drive = function (line) {
+  return Module.ccall('workshop_drive', 'string', ['string'], [typeof line === 'string' ? line : JSON.stringify(line)]);
+};
