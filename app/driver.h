@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include <glm/ext/vector_int2.hpp>
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
-#include <glm/ext/vector_int2.hpp>
 
 namespace eng {
 class GameObject;

@@ -29,7 +29,7 @@ while [ $# -gt 0 ]; do
 done
 
 bash scripts/setup.sh --web >&2
-export WORKSHOP_WEB_JOBS=${WORKSHOP_WEB_JOBS:-$(( $(nproc) < 5 ? $(nproc) : 5 ))}
+export WORKSHOP_WEB_JOBS=${WORKSHOP_WEB_JOBS:-${WORKSHOP_JOBS:-$(nproc)}}  # WORKSHOP_JOBS caps it on a shared machine
 bash scripts/web_deps.sh
 # shellcheck source=scripts/web_env.sh
 source scripts/web_env.sh

@@ -32,25 +32,16 @@ struct WebGame {
 
 WebGame* web = nullptr;
 
-// Log lines go to the browser's console at their own level, so errors show as errors.
+// Log lines go to the browser's console at their own level, so errors show as errors (web/pre.js).
 void LogToConsole(eng::LogLevel level, const char* tag, const std::string& message) {
   const std::string line = std::string(tag) + ": " + message;
-  EM_ASM(
-      {
-        const text = UTF8ToString($1);
-        if ($0 >= 3) console.error(text);
-        else if ($0 == 2) console.warn(text);
-        else console.log(text);
-      },
-      int(level), line.c_str());
+  EM_ASM({ Module.workshopLog($0, UTF8ToString($1)); }, int(level), line.c_str());
 }
 
 void ReportFirstFrame() {
   if (web->firstFrameReported) return;
   web->firstFrameReported = true;
-  EM_ASM({
-    if (Module.workshopFirstFrame) Module.workshopFirstFrame();
-  });
+  EM_ASM({ Module.workshopCall("workshopFirstFrame"); });
 }
 
 // Ends the game: the store commits its last changes, the page's storage is written out.
@@ -61,9 +52,7 @@ void End() {
   web->driver.reset();
   web->game.reset();
   eng::web::PersistNow();
-  EM_ASM({
-    if (Module.workshopEnded) Module.workshopEnded();
-  });
+  EM_ASM({ Module.workshopCall("workshopEnded"); });
 }
 
 void Frame() {
@@ -95,8 +84,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* workshop_drive(const char* line) {
   // Events the page received since the last command (real pointer, touch and key events) come first.
   app::PumpEvents(SDL_GL_GetCurrentWindow(), web->game->scene().input());
   web->answer = web->driver->Handle(line ? line : "");
-  if (web->driver->quitRequested()) End();
-  else eng::web::PersistIfChanged();
+  if (web->driver->quitRequested())
+    End();
+  else
+    eng::web::PersistIfChanged();
   return web->answer.c_str();
 }
 
@@ -116,11 +107,7 @@ int main(int argc, char** argv) {
   if (!web->game->ok()) {
     const std::string error = web->game->error();
     web->game.reset();
-    EM_ASM(
-        {
-          if (Module.workshopFailed) Module.workshopFailed(UTF8ToString($0));
-        },
-        error.c_str());
+    EM_ASM({ Module.workshopCall("workshopFailed", UTF8ToString($0)); }, error.c_str());
     return 1;
   }
   if (options.drive) {

@@ -97,6 +97,18 @@ Module.workshopStorage = (function () {
   };
 })();
 
+// The game's log lines, at their level (0 debug, 1 info, 2 warning, 3 error).
+Module.workshopLog = function (level, text) {
+  if (level >= 3) console.error(text);
+  else if (level === 2) console.warn(text);
+  else console.log(text);
+};
+
+// Calls the page's handler of that name, if it has one.
+Module.workshopCall = function (name, argument) {
+  if (typeof Module[name] === 'function') Module[name](argument);
+};
+
 // The automation driver: one JSON command line in, one JSON answer line out (see docs/automation.md).
 Module.drive = function (line) {
   return Module.ccall('workshop_drive', 'string', ['string'], [typeof line === 'string' ? line : JSON.stringify(line)]);

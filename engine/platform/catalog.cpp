@@ -12,8 +12,8 @@
 #include <unordered_map>
 
 #include "engine/core/log.h"
-#include "engine/core/threads.h"
 #include "engine/core/scene.h"
+#include "engine/core/threads.h"
 #include "engine/platform/file_io.h"
 
 namespace eng {

@@ -21,8 +21,13 @@ TEST(PngEncoder, GivesTheSameBytesAsTheWholeEncodeForAnyBandSize) {
     int w, h, band;
     PngEncodeOptions options;
   };
-  const Case cases[] = {{1, 1, 1, {}},     {37, 29, 1, {}},   {37, 29, 7, {}},   {64, 64, 16, {}},
-                        {64, 64, 64, {}},  {64, 64, 1000, {}}, {50, 30, 4, {.level = 6, .upFilter = false}},
+  const Case cases[] = {{1, 1, 1, {}},
+                        {37, 29, 1, {}},
+                        {37, 29, 7, {}},
+                        {64, 64, 16, {}},
+                        {64, 64, 64, {}},
+                        {64, 64, 1000, {}},
+                        {50, 30, 4, {.level = 6, .upFilter = false}},
                         {50, 30, 0, {.level = -1}}};
   for (const Case& c : cases) {
     const auto image = Picture(c.w, c.h);

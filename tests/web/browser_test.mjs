@@ -390,6 +390,10 @@ try {
   await serveOneCustomer();
   const served = await state();
   check('one customer served through the colour dip earns 100 coins', served.coins === 100, `coins ${served.coins}`);
+  // The dip's image went into the store (encoded on the main loop, a band of rows a frame) as a PNG.
+  const dipped = (await drive({cmd: 'settings'})).settings.tempTexture1 || '';
+  check('the dipped image is stored as Base64 of a PNG', dipped.startsWith('iVBORw0KGgo') && dipped.length > 1000,
+        `tempTexture1 holds ${dipped.length} characters`);
 
   // The design-variant event went out once, encrypted, from the page.
   await until('the telemetry post', async () => posts.length > 0, 5);
@@ -413,6 +417,17 @@ try {
   await step(120);
   await drive({cmd: 'screenshot', out: '/tmp/frame.png'});
   figures.webFrameMs = +((performance.now() - t0) / 120).toFixed(2);
+
+  // The canvas follows the window: a phone held upright, then a screen of twice the pixel density.
+  for (const view of [{width: 720, height: 1280, deviceScaleFactor: 1}, {width: 400, height: 700, deviceScaleFactor: 2},
+                      {width: 1280, height: 720, deviceScaleFactor: 1}]) {
+    await page.setViewport({...view, hasTouch: true});
+    await step(2);
+    const screen = (await where('UI/0 Character Screen/Accept')).screen;
+    const want = [view.width * view.deviceScaleFactor, view.height * view.deviceScaleFactor];
+    check(`the game draws ${want[0]}x${want[1]} pixels in a ${view.width}x${view.height} window at ` +
+          `${view.deviceScaleFactor}x`, screen[0] === want[0] && screen[1] === want[1], JSON.stringify(screen));
+  }
 
   // 3. The same event from the desktop build is the same bytes.
   const desktop = desktopProgram('any');
@@ -463,6 +478,24 @@ try {
   }
 
   check('the console shows no errors', consoleErrors.length === 0, consoleErrors.slice(0, 10).join(' | '));
+
+  // 5. A browser without WebGL 2 is told so, and nothing else happens.
+  const plain = await puppeteer.launch({executablePath: chromium, headless: true, args: [...args, '--disable-webgl2'],
+                                        protocolTimeout: 60000});
+  try {
+    const p = await plain.newPage();
+    const errors = [];
+    p.on('console', m => { if (m.type() === 'error') errors.push(m.text()); });
+    p.on('pageerror', e => errors.push(e.message));
+    await p.goto(origin + '/index.html', {waitUntil: 'load'});
+    await p.waitForFunction('window.workshop && workshop.failed', {timeout: 30000});
+    const text = await p.evaluate('document.getElementById("message").textContent');
+    const loaded = await p.evaluate('typeof Module.drive');
+    check('without WebGL 2 the page says so and loads nothing more', /WebGL 2/.test(text) && loaded === 'undefined' &&
+          errors.length === 0, `${text} (module ${loaded}; ${errors.join(' | ')})`);
+  } finally {
+    await plain.close();
+  }
 } catch (e) {
   check('the browser test ran to its end', false, e.stack || String(e));
   if (consoleErrors.length) console.log('web test: console errors: ' + consoleErrors.slice(0, 10).join(' | '));

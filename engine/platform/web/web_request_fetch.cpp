@@ -11,6 +11,9 @@
 
 #include "engine/platform/web_request.h"
 
+// The JavaScript below is left as written:
+// clang-format off
+
 // Starts fetch number `id`. Headers come as "name\nvalue\n" pairs. Calls workshop_fetch_done(id, ...)
 // once, unless workshop_fetch_abort(id) came first.
 EM_JS(void, workshop_fetch_start,
@@ -45,14 +48,14 @@ EM_JS(void, workshop_fetch_start,
           return;
         }
         const controller = new AbortController();
-        const entry = {controller : controller, timedOut : false, timer : 0};
+        const entry = {controller: controller, timedOut: false, timer: 0};
         entry.timer = setTimeout(() => {
           entry.timedOut = true;
           controller.abort();
         }, timeoutMs);
         Module.workshopFetches.set(id, entry);
-        const init = {method : post ? "POST" : "GET", headers : headers, signal : controller.signal,
-                      credentials : "omit", cache : "no-store"};
+        const init = {method: post ? "POST" : "GET", headers: headers, signal: controller.signal,
+                      credentials: "omit", cache: "no-store"};
         if (post) init.body = HEAPU8.slice(body, body + bodyLength);
         fetch(target, init)
             .then(response => {
@@ -86,6 +89,8 @@ EM_JS(void, workshop_fetch_abort, (int id), {
   clearTimeout(entry.timer);
   if (entry.controller) entry.controller.abort();
 });
+
+// clang-format on
 
 namespace eng {
 namespace {
