@@ -490,8 +490,8 @@ try {
     await p.goto(origin + '/index.html', {waitUntil: 'load'});
     await p.waitForFunction('window.workshop && workshop.failed', {timeout: 30000});
     const text = await p.evaluate('document.getElementById("message").textContent');
-    const loaded = await p.evaluate('typeof Module.drive');
-    check('without WebGL 2 the page says so and loads nothing more', /WebGL 2/.test(text) && loaded === 'undefined' &&
+    const loaded = await p.evaluate('typeof window.Module + "/" + document.scripts.length');
+    check('without WebGL 2 the page says so and loads nothing more', /WebGL 2/.test(text) && loaded === 'undefined/1' &&
           errors.length === 0, `${text} (module ${loaded}; ${errors.join(' | ')})`);
   } finally {
     await plain.close();
