@@ -24,7 +24,6 @@
 #include "engine/core/scene.h"
 #include "engine/core/tween.h"
 #include "engine/input/input.h"
-#include "engine/core/threads.h"
 #include "engine/paint/paint_store.h"
 #include "engine/paint/paint_world.h"
 #include "engine/paint/texture_export.h"
@@ -130,12 +129,7 @@ GameApp::GameApp(const Options& options) : options_(options), pacer_({.step = op
   // session is locked too, so its replay sees every delivery in the frame it came in.
   const bool frameLocked =
       options.drive || options.autoplay.has_value() || !options.replayFile.empty() || !options.recordFile.empty();
-  // Without threads (the web build) items are decoded inside the frame that delivers them: one a frame
-  // in a real-time run, so no frame waits for more than one; fixed-step runs keep the desktop's schedule.
-  catalog_ = std::make_unique<eng::Catalog>(
-      eng::CatalogDesc{.itemsPerFrame = eng::kThreadsAvailable || frameLocked ? 0 : 1,
-                       .backgroundDecode = eng::kThreadsAvailable,
-                       .frameLocked = frameLocked});
+  catalog_ = std::make_unique<eng::Catalog>(eng::CatalogDesc{.frameLocked = frameLocked});
   eng::RegisterImageKinds(*catalog_);
   RegisterContentKinds(*catalog_);
   catalog_->OpenManifest(root + "/assets/catalog.json");
@@ -143,12 +137,8 @@ GameApp::GameApp(const Options& options) : options_(options), pacer_({.step = op
   scene_->SetService(catalog_.get());
   // The renderer hooks the Render phase; the painting kit, whose changed tiles must reach their textures
   // before drawing in that phase, is made before it.
-  // Without threads bakes are encoded on the main loop, a few milliseconds a frame.
   paint_ = std::make_unique<eng::PaintWorld>(
-      *scene_, eng::PaintWorldDesc{.settings = settings_.get(),
-                                   .encoderThread = eng::kThreadsAvailable,
-                                   .frameLocked = frameLocked,
-                                   .encodeSliceSeconds = eng::kThreadsAvailable ? 0 : 0.004});
+      *scene_, eng::PaintWorldDesc{.settings = settings_.get(), .frameLocked = frameLocked});
   renderer_ =
       std::make_unique<eng::Renderer>(*scene_, eng::RendererDesc{.device = gpu_.get(),
                                                                  .shaderFolder = root + "/assets/shaders",

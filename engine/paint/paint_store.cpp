@@ -13,7 +13,15 @@
 namespace eng {
 
 PaintStore::PaintStore(Settings& settings, const PaintStoreDesc& desc) : settings_(settings), desc_(desc) {
-  if (desc_.encoderThread && kThreadsAvailable) worker_ = std::thread([this] { WorkerLoop(); });
+  // A few milliseconds of a 16.7 ms frame: a 1024x1024 bake then lands within a second or so.
+  constexpr double kDefaultSliceSeconds = 0.004;
+  if (desc_.encoderThread && kThreadsAvailable) {
+    worker_ = std::thread([this] { WorkerLoop(); });
+  } else if (desc_.sliceSeconds > 0) {
+    slicedSeconds_ = desc_.sliceSeconds;
+  } else if (desc_.encoderThread) {
+    slicedSeconds_ = kDefaultSliceSeconds;
+  }
 }
 
 PaintStore::~PaintStore() {
@@ -161,7 +169,7 @@ void PaintStore::StoreFinished(Take take) {
 
 void PaintStore::Poll() {
   ++polls_;
-  if (sliced()) EncodeSlices(desc_.sliceSeconds, [&](const Job& j) { return desc_.frameLocked && j.due <= polls_; });
+  if (sliced()) EncodeSlices(slicedSeconds_, [&](const Job& j) { return desc_.frameLocked && j.due <= polls_; });
   if (!desc_.frameLocked) {
     StoreFinished([](const Done&) { return true; });
     return;

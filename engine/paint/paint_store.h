@@ -42,15 +42,18 @@ struct StoredBytesResult {
 };
 
 struct PaintStoreDesc {
-  bool encoderThread = true;  // false (or a build without threads): Save encodes at once (tests)
+  // false: Save encodes at once (tests). A build without threads encodes on the main loop in slices
+  // instead (sliceSeconds, 4 ms a frame unless set).
+  bool encoderThread = true;
   // Fixed-step runs (the driver, autoplay): a save made before the Poll of frame f reaches the settings
   // in the Poll of frame f + 1, which waits for the encoder if it is behind, and never earlier. So what
   // the settings hold at a frame depends on the frame count only, not on how fast the encoder ran.
   bool frameLocked = false;
   PngEncodeOptions png;  // default level 1 with the UP filter
   // Without the encoder thread: > 0 spreads each encode over the frames, Poll encoding bands of rows for
-  // about this many seconds a frame (the web build's main loop); 0 encodes inside Save. Frame-locked,
-  // a save still lands in the Poll one frame after it, that Poll finishing its encode if need be.
+  // about this many seconds a frame (the web build's main loop; tests); 0 encodes inside Save.
+  // Frame-locked, a save still lands in the Poll one frame after it, that Poll finishing its encode if
+  // need be.
   double sliceSeconds = 0;
 };
 
@@ -108,7 +111,7 @@ class PaintStore {
   void WorkerLoop();
   static Done Encode(const Job& job, const PngEncodeOptions& png);
   static Done Finish(const Job& job, PngEncodeResult png);
-  bool sliced() const { return !worker_.joinable() && desc_.sliceSeconds > 0; }
+  bool sliced() const { return slicedSeconds_ > 0; }
   // Sliced encoding: works down the queue for about `seconds` a call (at least one band), and further
   // until every job that `must` selects, and every job queued before it, is encoded.
   template <class Must>
@@ -134,6 +137,7 @@ class PaintStore {
   std::map<uint64_t, int> busyDue_;               // due Poll -> jobs queued or running
   bool stop_ = false;
   std::thread worker_;
+  double slicedSeconds_ = 0;           // > 0: sliced encoding, this long a frame
   std::unique_ptr<PngEncoder> slice_;  // sliced encoding: the encode of queue_.front() under way
 };
 

@@ -15,9 +15,8 @@ PaintWorld::PaintWorld(Scene& scene, const PaintWorldDesc& desc) : scene_(scene)
   ENG_ASSERT(scene.GetService<Renderer>() == nullptr,
              "create the PaintWorld before the Renderer, so paint is pushed before the frame is drawn");
   if (desc.settings) {
-    store_ = std::make_unique<PaintStore>(*desc.settings, PaintStoreDesc{.encoderThread = desc.encoderThread,
-                                                                         .frameLocked = desc.frameLocked,
-                                                                         .sliceSeconds = desc.encodeSliceSeconds});
+    store_ = std::make_unique<PaintStore>(
+        *desc.settings, PaintStoreDesc{.encoderThread = desc.encoderThread, .frameLocked = desc.frameLocked});
   }
   scene_.SetService<PaintWorld>(this);
   std::weak_ptr<bool> alive = alive_;

@@ -28,7 +28,6 @@ struct PaintWorldDesc {
   Settings* settings = nullptr;  // where saves by name go; null: saving and loading by name fail with a log line
   bool encoderThread = true;     // false: saves encode at once (tests, single-threaded builds)
   bool frameLocked = false;      // saves reach the settings at a frame set by the frame count (PaintStoreDesc)
-  double encodeSliceSeconds = 0;  // without the thread: > 0 spreads encodes over frames (PaintStoreDesc)
 };
 
 // A texture made from an image stored by name: texture valid when ok, else error says why (logged).

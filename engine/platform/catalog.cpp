@@ -240,8 +240,13 @@ size_t CatalogLoad::skipped() const { return state_ ? state_->skipped : 0; }
 
 Catalog::Catalog(const CatalogDesc& desc) : core_(std::make_shared<detail::CatalogCore>()) {
   core_->desc = desc;
-  // A build without threads decodes inside the frame's delivery step whatever the caller asked.
-  if (!kThreadsAvailable) core_->desc.backgroundDecode = false;
+  // A build without threads (the web build) decodes inside the frame that delivers, whatever the caller
+  // asked: one item a frame in a real-time run, so no frame decodes more than one; a frame-locked run
+  // keeps the schedule it has everywhere.
+  if (!kThreadsAvailable) {
+    core_->desc.backgroundDecode = false;
+    if (desc.itemsPerFrame == 0 && !desc.frameLocked) core_->desc.itemsPerFrame = 1;
+  }
 }
 
 Catalog::~Catalog() = default;

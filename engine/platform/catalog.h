@@ -55,7 +55,8 @@ template <class T>
 using CatalogDecoder = std::function<std::shared_ptr<T>(const CatalogSource& source, std::string& error)>;
 
 struct CatalogDesc {
-  int itemsPerFrame = 0;         // items delivered (or skipped) per frame at most; 0 = 4
+  int itemsPerFrame = 0;         // items delivered (or skipped) per frame at most; 0 = 4 (1 in a
+                                 // build without threads, unless frame-locked)
   bool backgroundDecode = true;  // decode on a worker thread (in builds that have threads); false =
                                  // decode inside the frame's delivery step (frame-exact tests)
   // Fixed-step runs (the driver, autoplay, tests): the worker still decodes ahead, but each item is
