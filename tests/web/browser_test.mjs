@@ -367,9 +367,11 @@ function runDesktop(program, extraArgs, lines, env = {}) {
         sendNext();
       }
     });
-    child.stderr.on('data', () => {});
+    let log = '';
+    child.stderr.on('data', d => { log = (log + d).slice(-4000); });
     child.on('error', reject);
-    child.on('exit', code => code === 0 ? resolve(answers) : reject(new Error(`${program} exited with ${code}`)));
+    child.on('exit', code => code === 0 ? resolve(answers)
+                                        : reject(new Error(`${program} exited with ${code}: ${log.trim().split('\n').slice(-5).join(' / ')}`)));
     sendNext();
   });
 }
