@@ -91,7 +91,13 @@ bool AutoPlayer::Pressable(const std::string& path) {
   return at && ui.ControlAt(*at) == o;
 }
 
+void AutoPlayer::PutTipAway() {
+  // A stage's first-time tip is read and put away, as a player does before going on.
+  if (Pressable(kTipDismiss)) Press(kTipDismiss);
+}
+
 void AutoPlayer::Press(const std::string& path) {
+  if (path != kTipDismiss) PutTipAway();
   eng::GameObject* o = game_.scene().Find(path);
   eng::UiSystem& ui = game_.ui();
   ui.Layout();
@@ -109,7 +115,7 @@ void AutoPlayer::Press(const std::string& path) {
 template <class Pred>
 void AutoPlayer::WaitFor(const std::string& what, Pred ready) {
   const double start = game_.scene().time().time;
-  while (!ready()) {
+  for (PutTipAway(); !ready(); PutTipAway()) {
     const double waited = game_.scene().time().time - start;
     if (waited > desc_.stageTimeout) throw Stuck{what};
     Step();
@@ -124,6 +130,7 @@ void AutoPlayer::WaitPress(const std::string& path) {
 
 void AutoPlayer::Drag(const std::vector<glm::vec2>& points) {
   if (points.empty()) return;
+  PutTipAway();
   eng::Input& in = game_.scene().input();
   in.FeedPointerMove(points[0].x, points[0].y);
   Step();
@@ -139,8 +146,7 @@ void AutoPlayer::Drag(const std::vector<glm::vec2>& points) {
 
 void AutoPlayer::Shot(const std::string& name) {
   if (desc_.shotsDir.empty()) return;
-  // A stage's first-time tip is read and put away before the picture.
-  if (Pressable(kTipDismiss)) Press(kTipDismiss);
+  PutTipAway();  // the picture shows the stage, not its tip
   const std::string out = desc_.shotsDir + "/" + name + ".png";
   std::string error;
   if (game_.renderer().SaveScreenshot(out, &error)) {

@@ -45,6 +45,7 @@ class AutoPlayer {
   void Seconds(double s);
   bool Pressable(const std::string& path);
   void Press(const std::string& path);
+  void PutTipAway();
   // Steps until `ready` holds; throws Stuck after the time-out.
   template <class Pred>
   void WaitFor(const std::string& what, Pred ready);

@@ -32,6 +32,8 @@ void RectTransform::SetPivot(glm::vec2 pivot) {
 
 void RectTransform::SetAnchoredPosition(glm::vec2 p) {
   anchoredPosition_ = p;
+  // The position set wins over any move of the transform since the last layout.
+  if (laidOut_) lastLocal_ = glm::vec2(transform().localPosition());
   Relayout();
 }
 

@@ -23,7 +23,7 @@ class CleanScreenshots : public CleanTest {
     game_ = std::make_unique<app::GameApp>(o);
     ASSERT_TRUE(game_->ok()) << game_->error();
     driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, app::MakeDriverHooks(*game_));
-    AcceptTerms();
+    PastTheFirstStart();
     Step(1);
   }
   void Shot(const std::string& name) { Send(R"({"cmd":"screenshot","out":")" + out_ + "/" + name + R"("})"); }

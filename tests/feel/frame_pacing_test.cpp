@@ -61,8 +61,12 @@ TEST(FrameCap, HoldsFramesToTheRateAndStartsAfreshWhenLate) {
   EXPECT_DOUBLE_EQ(none.WaitBefore(0.5), 0.0);
 }
 
-// The whole game in window pacing, with a slow frame, against the driver's one step per frame.
-class WindowPacingTest : public HeadlessGameTest {};
+// The whole game in window pacing, with a slow frame, against the driver's one step per frame. Neither
+// game is touched (the terms page stays up in both), so both take only the steps the time calls for.
+class WindowPacingTest : public HeadlessGameTest {
+ protected:
+  WindowPacingTest() { acceptTerms_ = false; }
+};
 
 TEST_F(WindowPacingTest, ARunWithASlowFrameTakesTheDriversSteps) {
   // A second game beside the fixture's: this one is paced as the window paces it.

@@ -98,8 +98,12 @@ TEST_P(LayoutTest, EveryScreenFitsAndNoTwoControlsOverlap) {
   for (eng::GameObject* shown : screens) {
     if (shown == hud) continue;
     SCOPED_TRACE(std::string(shape.name) + ", screen '" + shown->name() + "'");
-    for (eng::GameObject* s : screens) s->SetActive(s == shown || s == hud);
-    game_->Step();  // elements that fit themselves to the screen do so in the frame
+    // Elements fit themselves to the screen in the frame; cards that slide or pop in take their
+    // place within 0.6 s.
+    for (int frame = 0; frame < 36; ++frame) {
+      for (eng::GameObject* s : screens) s->SetActive(s == shown || s == hud);
+      game_->Step();
+    }
     for (eng::GameObject* s : screens) s->SetActive(s == shown || s == hud);
     ui.Layout();
 

@@ -24,6 +24,7 @@ class SprayScreenshots : public SprayTest {
     ASSERT_TRUE(game_->ok()) << game_->error();
     app::DriverHooks hooks = app::MakeDriverHooks(*game_);
     driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, std::move(hooks));
+    PastTheFirstStart();
     Frames(1);
     Bind();
   }

@@ -70,6 +70,7 @@ class SprayTest : public HeadlessGameTest {
     game_ = std::make_unique<app::GameApp>(o);
     driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), frameTime, app::MakeDriverHooks(*game_));
     frameTime_ = frameTime;
+    PastTheFirstStart();
     Frames(1);
     Bind();
   }

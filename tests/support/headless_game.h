@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,8 @@
 #include "app/game_app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/platform/settings.h"
+#include "game/game_types.h"
 
 class HeadlessGameTest : public ::testing::Test {
  protected:
@@ -37,7 +40,13 @@ class HeadlessGameTest : public ::testing::Test {
     game_ = std::make_unique<app::GameApp>(o);
     ASSERT_TRUE(game_->ok()) << game_->error();
     driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, app::MakeDriverHooks(*game_));
-    if (acceptTerms_) AcceptTerms();
+    PastTheFirstStart();
+  }
+  // What a player does once: accept the terms and read the tips (each as its flag says).
+  void PastTheFirstStart() {
+    if (!acceptTerms_) return;
+    AcceptTerms();
+    if (tipsSeen_) PutTipsAway();
   }
   void TearDown() override {
     driver_.reset();
@@ -57,8 +66,11 @@ class HeadlessGameTest : public ::testing::Test {
   }
   void Seconds(double s) { Frames(int(s / kDt + 0.5)); }
   // Taps an interface control through the real input path; false when it is not shown or is covered.
+  // Presses a control through the real input path; a refusal's reason goes to the test's output.
   bool Press(const std::string& path) {
-    return Command(R"({"cmd":"press","path":")" + path + R"("})").value("ok", false);
+    const nlohmann::json answer = Command(R"({"cmd":"press","path":")" + path + R"("})");
+    if (!answer.value("ok", false)) std::cerr << "press " << path << ": " << answer.dump() << "\n";
+    return answer.value("ok", false);
   }
   // Presses "Accept" on the terms page, as a player does at the first start.
   void AcceptTerms() { ASSERT_TRUE(Press("UI/Terms/Card/Accept")) << "the terms page is not shown"; }
@@ -69,7 +81,17 @@ class HeadlessGameTest : public ::testing::Test {
     return *o;
   }
 
+  // A returning player: every stage's first-time tip counts as seen, and a tip already shown is put away
+  // (a test of the tips sets tipsSeen_ = false in its constructor).
+  void PutTipsAway() {
+    for (int stage = 0; stage < game::kStageCount; ++stage) game_->settings().SetInt("HowToPlay" + std::to_string(stage), 1);
+    if (eng::GameObject* card = scene().Find("UI/How To Play/Card"); card && card->activeInHierarchy()) {
+      ASSERT_TRUE(Press("UI/How To Play/Card/Got it"));
+    }
+  }
+
   bool acceptTerms_ = true;
+  bool tipsSeen_ = true;
   std::string dir_;
   std::unique_ptr<app::GameApp> game_;
   std::unique_ptr<app::Driver> driver_;

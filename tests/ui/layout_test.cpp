@@ -101,6 +101,12 @@ TEST_F(UiTest, AnchoredPositionAndTransformStayInStepBothWays) {
   EXPECT_NEAR(rt.anchoredPosition().y, 200, 1e-3);
   Frames(1);
   EXPECT_NEAR(rt.ScreenRect().min.x, 300, 1e-3);
+  // A position set after such a move is the one taken (the move does not win over it).
+  o.transform().SetPosition({310, 205, 0});
+  rt.SetAnchoredPosition({120, 60});
+  EXPECT_EQ(o.transform().position(), glm::vec3(120, 60, 0));
+  EXPECT_EQ(rt.anchoredPosition(), glm::vec2(120, 60));
+  o.transform().SetPosition({300, 200, 0});
 
   // A screen change keeps the anchored position, not the pixels: a top-anchored element follows the top.
   rt.SetAnchors({0, 1}, {0, 1});

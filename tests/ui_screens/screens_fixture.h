@@ -30,6 +30,7 @@ class ScopedEnv {
 
 class ScreensTest : public HeadlessGameTest {
  protected:
+  ScreensTest() { tipsSeen_ = false; }
   static constexpr const char* kAppId = "com.example.workshop";
   static constexpr const char* kTermsUrl = "https://example.com/workshop/terms.html";
 

@@ -11,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_system.h"
 #include "scene/ui_builder.h"
@@ -34,6 +35,12 @@ class ShakeHome : public eng::Component {
   eng::RectTransform* rect = nullptr;
   screens::Shake* shake = nullptr;
   glm::vec2 home{0.0f};  // the anchored position of the layout
+
+  // The layout moved the element (a screen that turned upright): circle around its new place.
+  void Rehome() {
+    if (rect) home = rect->anchoredPosition();
+    screen_ = glm::ivec2(0);
+  }
 
  protected:
   void OnUpdate() override {
@@ -138,6 +145,13 @@ void AttachMotions(SceneContext& ctx) {
     home.rect = rect;
     home.shake = &shake;
     home.home = rect ? rect->anchoredPosition() : glm::vec2(0.0f);
+    // The bubble sits elsewhere on an upright screen: its circle follows it there.
+    if (auto* fit = bubble->GetComponent<eng::ScreenFit>()) {
+      fit->onShape = [shape = fit->onShape, &home](bool portrait) {
+        if (shape) shape(portrait);
+        home.Rehome();
+      };
+    }
   }
 
   // The coin balance shakes as a payout lands.
