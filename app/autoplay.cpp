@@ -516,6 +516,9 @@ void AutoPlayer::Buttons(int n) {
   WaitFor("the button picker to be shown", [&] { return Pressable(done); });
   eng::GameObject* stageObj = game_.scene().Find("Stages/6 Buttons");
   auto* stage = stageObj ? stageObj->GetComponent<buttons::ButtonStage>() : nullptr;
+  // The picker is filled one entry a frame on the first visit.
+  if (stage && !stage->icons.empty())
+    WaitFor("the button picker to fill", [&] { return stage->entries().size() >= stage->icons.size(); });
   const int sets = stage ? int(stage->entries().size()) : 0;
   if (sets > 0) {
     const int pick = n % sets;

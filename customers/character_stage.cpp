@@ -62,6 +62,7 @@ void CharacterStage::SelectCharacter() {
   if (game::AudioManager::instance) game::AudioManager::instance->PlayClickSound();
   GameManager* gm = GameManager::instance;
   gm->SetController(queuedControllers[size_t(currentQueuePosition)]);
+  gm->ClearChoices();
   gm->SelectStage(game::kCleanStage);
   PrepareCurrentModel();
 }

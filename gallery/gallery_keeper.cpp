@@ -103,12 +103,12 @@ void ThumbsUp(Image& dst, float cx, float cy, float s) {
 
 }  // namespace
 
-const char* DecorationOf(game::GameState state) {
-  switch (state) {
-    case game::GameState::DipColors: return "colour dip";
-    case game::GameState::TextureLiquid: return "pattern dip";
-    case game::GameState::SprayController: return "spray";
-    case game::GameState::StickerController: return "stickers";
+const char* DecorationOfStage(int stage) {
+  switch (stage) {
+    case game::kColourDipStage: return "colour dip";
+    case game::kTextureDipStage: return "pattern dip";
+    case game::kSprayStage: return "spray";
+    case game::kStickerStage: return "stickers";
     default: return "";
   }
 }
@@ -128,11 +128,16 @@ void GalleryKeeper::OnCreate() {
 
 void GalleryKeeper::OnDestroy() { alive_.reset(); }
 
+void GalleryKeeper::OnUpdate() {
+  const game::GameManager* gm = game::GameManager::instance;
+  if (const char* decoration = gm ? DecorationOfStage(gm->currentStageIndex()) : ""; *decoration)
+    decoration_ = decoration;
+}
+
 void GalleryKeeper::OnState(game::GameState state) {
   if (openButton) openButton->SetActive(state == game::GameState::SelectCharacter);
   if (shareButton && state == game::GameState::SelectCharacter) shareButton->SetActive(false);
   if (state != game::GameState::SelectCharacter && screen && screen->activeSelf()) Close();
-  if (*DecorationOf(state)) decoration_ = DecorationOf(state);
   if (state == game::GameState::Buttons) StartRoutine(TakePicture());
 }
 
@@ -144,12 +149,10 @@ eng::Routine GalleryKeeper::TakePicture() {
   record.model = game::ControllerName(gm->controller);
   record.decoration = decoration_.empty() ? "none" : decoration_;
   record.coins = buttonStage ? int(buttonStage->coins.size()) * buttons::ButtonStage::kCoinsPerPicture : 0;
+  record.details = gm->choices();
+  if (buttonStage) record.buttonSet = buttonStage->chosenSet();
   if (buttonStage && buttonStage->currentButtonMat) {
-    const glm::vec4 c = buttonStage->currentButtonMat->GetColor("_Color");
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", int(std::clamp(c.r, 0.0f, 1.0f) * 255 + 0.5f),
-                  int(std::clamp(c.g, 0.0f, 1.0f) * 255 + 0.5f), int(std::clamp(c.b, 0.0f, 1.0f) * 255 + 0.5f));
-    record.details.push_back(std::string("buttons ") + hex);
+    record.details.push_back("buttons " + game::GameManager::ColourName(buttonStage->currentButtonMat->GetColor("_Color")));
   }
   decoration_.clear();
   const Image picture = Picture();
@@ -181,10 +184,21 @@ Image GalleryKeeper::Picture() {
     }
   }
   // Without a renderer: the shell's painted top, as the paint surface holds it (its top is laid out
-  // over the upper three quarters of the texture), on a light card.
-  auto* paintable = shell->gameObject().GetComponent<eng::PaintableTexture>();
-  if (!paintable || !paintable->surface()) return {};
-  const Image& tex = paintable->surface()->image();
+  // over the upper three quarters of the texture), on a light card. A decoration that baked its paint
+  // into a texture of its own (the spray) leaves no surface: then the texture the shell shows.
+  const Image* painted = nullptr;
+  if (auto* paintable = shell->gameObject().GetComponent<eng::PaintableTexture>(); paintable && paintable->surface())
+    painted = &paintable->surface()->image();
+  if (!painted) {
+    if (auto* look = shell->gameObject().GetComponent<eng::MeshRenderer>(); look && look->materialCount() > 0) {
+      if (const auto& main = look->material(0).mainTexture()) painted = main->cpu();
+    }
+  }
+  if (!painted || painted->Empty()) {
+    eng::LogError("gallery", "no picture of the finished controller: its shell shows no painted texture");
+    return {};
+  }
+  const Image& tex = *painted;
   Image out(pictureSize, pictureSize, Rgba8{244, 240, 232, 255});
   const int h = pictureSize * 3 / 4;
   const Image top =

@@ -58,6 +58,8 @@ class GalleryKeeper : public eng::Component {
  protected:
   void OnCreate() override;
   void OnDestroy() override;
+  // Notes the decoration stage that runs (not every stage broadcasts a game state).
+  void OnUpdate() override;
 
  private:
   void OnState(game::GameState state);
@@ -78,7 +80,7 @@ class GalleryKeeper : public eng::Component {
 // coins earned, 640 × 360.
 eng::Image ShareCard(const GalleryEntry& entry);
 
-// Which decoration a game state belongs to ("colour dip", ...), or empty.
-const char* DecorationOf(game::GameState state);
+// Which decoration a stage index belongs to ("colour dip", ...), or empty.
+const char* DecorationOfStage(int stage);
 
 }  // namespace gallery

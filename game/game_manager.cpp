@@ -1,5 +1,7 @@
 #include "game/game_manager.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/log.h"
@@ -108,6 +110,13 @@ void GameManager::RateOpen() {
   if (settings->GetInt("Rated", 0) != 0) return;
   if (ratePanel) ratePanel->SetActive(true);
   settings->SetInt("Rated", 1);
+}
+
+std::string GameManager::ColourName(const glm::vec4& c) {
+  auto byte = [](float v) { return int(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b));
+  return hex;
 }
 
 int GameManager::currentStageIndex() const {

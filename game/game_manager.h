@@ -2,7 +2,10 @@
 // GameManager: the ordered list of gameplay stages and switching between them, the game-state
 // broadcast, the controller model of the current customer and that model's scene objects.
 #include <functional>
+#include <string>
 #include <vector>
+
+#include <glm/vec4.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
@@ -65,10 +68,22 @@ class GameManager : public eng::Component {
   // Index of the running stage in `stages`, or -1.
   int currentStageIndex() const;
 
+  // What the player chose for the controller being made, in order, as the stages name it ("colour
+  // #E52933", "pattern 4", "stencil 2", "sticker 17", "button set 3"): the gallery keeps it with the
+  // picture. Cleared when the next customer is accepted.
+  void NoteChoice(std::string what) { choices_.push_back(std::move(what)); }
+  const std::vector<std::string>& choices() const { return choices_; }
+  void ClearChoices() { choices_.clear(); }
+  // A colour as "#RRGGBB".
+  static std::string ColourName(const glm::vec4& c);
+
  protected:
   void OnCreate() override;
   void OnStart() override;
   void OnDestroy() override;
+
+ private:
+  std::vector<std::string> choices_;
 };
 
 }  // namespace game

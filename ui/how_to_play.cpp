@@ -16,6 +16,7 @@ void HowToPlay::StageBegan(int stage) {
   const Tip& tip = tips[size_t(stage)];
   if (title) title->text = tip.title;
   if (text) text->text = tip.text;
+  if (onPlace) onPlace(tip);
   if (card) card->SetActive(true);
   settings->SetInt(Key(stage), 1);
   showing_ = stage;

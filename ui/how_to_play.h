@@ -19,6 +19,9 @@ namespace screens {
 struct Tip {
   std::string title;
   std::string text;
+  // Where the card stands: at the left edge, or at the bottom centre for a stage whose controls take
+  // the left (a picker there).
+  bool below = false;
 };
 
 class HowToPlay : public eng::Component {
@@ -34,6 +37,8 @@ class HowToPlay : public eng::Component {
   // The running stage's index (-1: none), asked every frame; a change counts as that stage beginning.
   // Empty: only StageBegan / StageEnded calls move the tips.
   std::function<int()> currentStage;
+  // Puts the card in the tip's place before it is shown.
+  std::function<void(const Tip&)> onPlace;
 
   // A stage began: shows its tip if it has one that was not shown before on this device.
   void StageBegan(int stage);

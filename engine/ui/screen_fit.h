@@ -24,6 +24,8 @@ class ScreenFit : public Cloneable<ScreenFit> {
   float fitScale() const { return scale_; }
 
  protected:
+  // Fitted the moment it is shown too, so the first frame's presses meet the fitted layout.
+  void OnEnable() override { Fit(); }
   void OnLateUpdate() override { Fit(); }
 
  private:

@@ -113,6 +113,7 @@ void ButtonStage::SelectButton(int i) {
   currentButtonMat->SetColor("_Color", icons[size_t(i)]->color);
   if (std::shared_ptr<eng::Texture> tex = IconTexture(i)) currentButtonMat->SetTexture("_Icon", std::move(tex));
   MarkChosen(i);
+  chosenSet_ = i;
 }
 
 void ButtonStage::MarkChosen(int i) {
@@ -126,6 +127,7 @@ void ButtonStage::Begin() {
   baseController = gm->GetCurrentControllerTransformBase();
   currentButtonMat = nullptr;
   MarkChosen(-1);  // a new controller comes with its start buttons: no set chosen yet
+  chosenSet_ = -1;
   if (!controller || !baseController) {
     eng::LogError("buttons", std::string("no shell or base for the model ") + game::ControllerName(gm->controller) +
                                  "; the picker is shown without seating");

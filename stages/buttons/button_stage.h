@@ -82,6 +82,8 @@ class ButtonStage : public eng::Component, public game::IGameStage {
   const std::vector<ButtonButton*>& entries() const { return entries_; }
   // True from End until the delivery has switched to stage 0.
   bool delivering() const { return delivering_; }
+  // The set the player put on this controller, -1 while none is chosen.
+  int chosenSet() const { return chosenSet_; }
 
  protected:
   void OnStart() override;
@@ -98,6 +100,7 @@ class ButtonStage : public eng::Component, public game::IGameStage {
   std::vector<ButtonButton*> entries_;
   std::vector<std::shared_ptr<eng::Texture>> iconTextures_;  // parallel to icons, made on first use
   bool loadAsked_ = false;
+  int chosenSet_ = -1;
   bool delivering_ = false;
 };
 

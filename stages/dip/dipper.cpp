@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/corner_clamp.h"
+#include "game/game_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -81,6 +82,8 @@ void Dipper::SetColor(int i) {
   } else if (currentDip < kDrops && size_t(currentDip) < spheres.size() && spheres[size_t(currentDip)]) {
     eng::SphereBrush& drop = *spheres[size_t(currentDip)];
     drop.color = colors[size_t(i)];
+    if (game::GameManager* gm = game::GameManager::instance)
+      gm->NoteChoice("colour " + game::GameManager::ColourName(drop.color));
     // The drop looks the colour it paints.
     if (auto* look = drop.gameObject().GetComponent<eng::MeshRenderer>(); look && look->materialCount() > 0) {
       look->material(0).SetColor(colors[size_t(i)]);

@@ -13,6 +13,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/audio_manager.h"
 #include "stages/dip/texture_button.h"
+#include "game/game_manager.h"
 
 namespace dip {
 namespace {
@@ -85,6 +86,7 @@ void SimpleDipper::SelectTexture(int i) {
     return;
   }
   selectedId = i;
+  if (game::GameManager* gm = game::GameManager::instance) gm->NoteChoice("pattern " + std::to_string(i));
   if (eng::Material* m = LiquidMaterial()) m->SetMainTexture(textures[size_t(i)]);
   if (dipButton) dipButton->SetActive(true);
 }

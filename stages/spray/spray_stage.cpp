@@ -296,6 +296,7 @@ void SprayStage::SelectDecal(int i) {
     return;
   }
   selectedData = (*list)[size_t(i)];
+  if (game::GameManager* gm = game::GameManager::instance) gm->NoteChoice("stencil " + std::to_string(i));
   Show(stencilPicker, false);
   Show(stencilPickerP, false);
   Show(stencilPickerS, false);
@@ -390,6 +391,7 @@ void SprayStage::SelectColor(int i) {
     return;
   }
   const glm::vec4 c = colors[size_t(i)];
+  if (game::GameManager* gm = game::GameManager::instance) gm->NoteChoice("colour " + game::GameManager::ColourName(c));
   if (currentPart != 0) {
     const size_t k = size_t(currentPart);
     if (k - 1 < xboxMats.size() && xboxMats[k - 1]) xboxMats[k - 1]->SetColor({c.r, c.g, c.b, 1.0f});

@@ -82,6 +82,7 @@ void StickerStage::SelectSticker(int i) {
   Show(cancelButton, true);
   Show(tutText, true);
   PlayClick();
+  if (game::GameManager* gm = game::GameManager::instance) gm->NoteChoice("sticker " + std::to_string(i));
   // This frame's stamp step commits what the stamp shows now; the new sticker comes after it.
   if (stamper) stamper->paint = true;
   StartRoutine(ChangeSticker(i));

@@ -3,6 +3,7 @@
 // gallery screen and the showcase frames, and can be shared as a picture card.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -116,6 +117,38 @@ TEST_F(GalleryGameTest, AHandedBackControllerIsKeptShownAfterARestartAndShared) 
   EXPECT_EQ(decoded.image.width, 640);
   ASSERT_TRUE(Press("UI/Gallery/Card/Close"));
   EXPECT_FALSE(Obj("UI/Gallery").activeSelf());
+}
+
+// Each decoration's record says what was chosen, in the order it was chosen, and the button set.
+TEST_F(GalleryGameTest, EachDecorationsRecordHoldsWhatThePlayerChose) {
+  app::AutoPlayer player(*game_, {.customers = 4});
+  const nlohmann::ordered_json summary = player.Run();
+  ASSERT_EQ(summary["ok"], true) << summary.dump(2);
+  ASSERT_EQ(Keeper().count(), 4);
+  auto count = [](const gallery::GalleryRecord& r, const std::string& prefix) {
+    return std::count_if(r.details.begin(), r.details.end(),
+                         [&](const std::string& d) { return d.rfind(prefix, 0) == 0; });
+  };
+  const struct {
+    const char* decoration;
+    const char* choice;
+    long atLeast;
+  } cases[] = {{"colour dip", "colour #", 3}, {"pattern dip", "pattern ", 1}, {"spray", "stencil ", 1},
+               {"stickers", "sticker ", 1}};
+  const auto& entries = Keeper().entries();  // newest first
+  for (size_t i = 0; i < 4; ++i) {
+    const gallery::GalleryRecord& r = entries[3 - i].record;
+    SCOPED_TRACE(r.decoration);
+    EXPECT_EQ(r.decoration, cases[i].decoration);
+    EXPECT_GE(count(r, cases[i].choice), cases[i].atLeast);
+    EXPECT_GE(r.buttonSet, 0) << "autoplay picks a set";
+    ASSERT_FALSE(r.details.empty());
+    EXPECT_EQ(r.details.back().rfind("buttons #", 0), 0u) << r.details.back();
+    // Nothing of an earlier customer is carried over (the pattern dip picks no colour).
+    if (i == 1) {
+      EXPECT_EQ(count(r, "colour #"), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 
 class ReplayTest : public ::testing::Test {
  protected:
-  // The colour dip: the decorations whose content comes from the catalogue replay the same once its
-  // deliveries are tied to the frame count.
-  static constexpr int kCustomers = 1;
+  // One customer per decoration: colour dip, pattern dip, spray and stickers (the patterns, stencils and
+  // stickers come from the catalogue, whose deliveries are tied to the frame count in both runs).
+  static constexpr int kCustomers = 4;
 
   void SetUp() override {
     root_ = ::testing::TempDir() + "replay_" + std::to_string(::getpid()) + "_" +
@@ -47,7 +47,9 @@ class ReplayTest : public ::testing::Test {
   }
   // Serves `customers` with the built-in player, recording to `file`; the player's summary.
   nlohmann::ordered_json RecordAutoplay(int customers, const std::string& file, const std::string& data) {
-    app::GameApp game(Headless(data));
+    app::Options o = Headless(data);
+    o.recordFile = file;  // as `--record` gives it: a recorded run is frame-locked like its replay
+    app::GameApp game(o);
     std::string error;
     EXPECT_TRUE(game.StartRecording(file, error)) << error;
     app::AutoPlayer player(game, {.customers = customers});

@@ -2,6 +2,8 @@
 // way of the stage's own controls, with "Got it".
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "game/game_manager.h"
 #include "scene/ui_builder.h"
@@ -32,12 +34,26 @@ eng::GameObject& BuildTips(SceneContext& ctx) {
   ui::ButtonWithLabel(s, "Got it", &card, At({1, 0}, {-20, 22}, {130, 48}, {1, 0}), "Got it", ui::kAccept,
                       [&tips] { tips.Dismiss(); });
   tips.card = &card;
+  card.AddComponent<eng::ScreenFit>();  // a narrow phone gets the whole card, smaller
 
   auto& player = card.AddComponent<eng::ClipPlayer>();
   eng::UiClip in{.name = "Slide In", .length = 0.45f};
   in.tracks.push_back(Track("", eng::ClipProperty::AnchoredX, {{0, -360}, {0.3f, kRestX + 14}, {0.45f, kRestX}}));
   player.AddClip(std::move(in));
+  constexpr float kRestY = 24.0f;
+  eng::UiClip rise{.name = "Rise In", .length = 0.45f};
+  rise.tracks.push_back(Track("", eng::ClipProperty::AnchoredY, {{0, -240}, {0.3f, kRestY + 12}, {0.45f, kRestY}}));
+  player.AddClip(std::move(rise));
   player.playAutomatically = true;
+  // At the left edge, sliding in from it; or at the bottom centre, rising from below.
+  auto* rect = card.GetComponent<eng::RectTransform>();
+  tips.onPlace = [rect, &player](const screens::Tip& tip) {
+    const glm::vec2 anchor = tip.below ? glm::vec2(0.5f, 0.0f) : glm::vec2(0.0f, 0.5f);
+    rect->SetAnchors(anchor, anchor);
+    rect->SetPivot(anchor);
+    rect->SetAnchoredPosition(tip.below ? glm::vec2(0.0f, kRestY) : glm::vec2(kRestX, 100.0f));
+    player.defaultClip = tip.below ? "Rise In" : "Slide In";
+  };
   card.SetActive(false);
 
   // "Show the tips again" in the settings forgets what was seen.

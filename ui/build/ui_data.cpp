@@ -90,6 +90,7 @@ void ParseUiData(const json& section, UiScreensData& out, const std::string& ori
         if (t.is_object() && t.value("title", json()).is_string() && t.value("text", json()).is_string()) {
           tip.title = t["title"];
           tip.text = t["text"];
+          tip.below = t.value("place", std::string()) == "below";
         } else if (!t.is_null()) {
           eng::LogError("scene", origin + ": a ui.tips entry must be {\"title\": text, \"text\": text} or null");
         }

@@ -150,7 +150,10 @@ eng::GameObject& BuildStickerStage(SceneContext& ctx) {
   };
   if (!colors.empty()) setColour(colors.front());
   ui::ColourRow(s, "Colours", sprayMode, colors, "Pick a colour, then spray", [setColour, colors](int i) {
-    if (i >= 0 && size_t(i) < colors.size()) setColour(colors[size_t(i)]);
+    if (i < 0 || size_t(i) >= colors.size()) return;
+    setColour(colors[size_t(i)]);
+    if (game::GameManager* manager = game::GameManager::instance)
+      manager->NoteChoice("colour " + game::GameManager::ColourName(colors[size_t(i)]));
   });
 
   GameObject* grid = nullptr;
