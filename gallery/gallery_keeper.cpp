@@ -183,16 +183,15 @@ Image GalleryKeeper::Picture() {
       return Resample(frame, x0, y0, side, side, pictureSize, pictureSize);
     }
   }
-  // Without a renderer: the shell's painted top, as the paint surface holds it (its top is laid out
-  // over the upper three quarters of the texture), on a light card. A decoration that baked its paint
-  // into a texture of its own (the spray) leaves no surface: then the texture the shell shows.
+  // Without a renderer: the texture the shell shows (its top is laid out over the upper three quarters
+  // of the texture), on a light card; before any texture is set, the paint surface.
   const Image* painted = nullptr;
-  if (auto* paintable = shell->gameObject().GetComponent<eng::PaintableTexture>(); paintable && paintable->surface())
-    painted = &paintable->surface()->image();
-  if (!painted) {
-    if (auto* look = shell->gameObject().GetComponent<eng::MeshRenderer>(); look && look->materialCount() > 0) {
-      if (const auto& main = look->material(0).mainTexture()) painted = main->cpu();
-    }
+  if (auto* look = shell->gameObject().GetComponent<eng::MeshRenderer>(); look && look->materialCount() > 0) {
+    if (const auto& main = look->material(0).mainTexture()) painted = main->cpu();
+  }
+  if (!painted || painted->Empty()) {
+    if (auto* paintable = shell->gameObject().GetComponent<eng::PaintableTexture>(); paintable && paintable->surface())
+      painted = &paintable->surface()->image();
   }
   if (!painted || painted->Empty()) {
     eng::LogError("gallery", "no picture of the finished controller: its shell shows no painted texture");
