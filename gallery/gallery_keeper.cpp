@@ -152,7 +152,8 @@ eng::Routine GalleryKeeper::TakePicture() {
   record.details = gm->choices();
   if (buttonStage) record.buttonSet = buttonStage->chosenSet();
   if (buttonStage && buttonStage->currentButtonMat) {
-    record.details.push_back("buttons " + game::GameManager::ColourName(buttonStage->currentButtonMat->GetColor("_Color")));
+    record.details.push_back("buttons " +
+                             game::GameManager::ColourName(buttonStage->currentButtonMat->GetColor("_Color")));
   }
   decoration_.clear();
   const Image picture = Picture();

@@ -57,7 +57,8 @@ void GameManager::OnDestroy() {
 
 void GameManager::SelectStage(int i) {
   if (i < 0 || size_t(i) >= stages.size()) {
-    eng::LogError("game", "SelectStage(" + std::to_string(i) + ") is outside the stage list; staying in the current stage");
+    eng::LogError("game",
+                  "SelectStage(" + std::to_string(i) + ") is outside the stage list; staying in the current stage");
     return;
   }
   if (light) scene().tweens().Rotate(this, *light, i == 0 ? kCounterLight : kBenchLight, 1.0f);

@@ -43,8 +43,8 @@ void RectTransform::SetSizeDelta(glm::vec2 d) {
   Relayout();
 }
 
-void RectTransform::DriveLayout(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
-                                glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
+void RectTransform::DriveLayout(glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot, glm::vec2 anchoredPosition,
+                                glm::vec2 sizeDelta) {
   anchorMin_ = anchorMin;
   anchorMax_ = anchorMax;
   pivot_ = pivot;

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "game/corner_clamp.h"
-#include "game/game_manager.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -17,6 +15,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
 #include "game/audio_manager.h"
+#include "game/corner_clamp.h"
+#include "game/game_manager.h"
 
 namespace dip {
 namespace {
@@ -105,9 +105,11 @@ void Dipper::Dip() {
   if (eng::SphereBrush* drop = spheres[size_t(d)]) {
     eng::Transform& t = drop->transform();
     t.gameObject().SetActive(true);
-    scene().tweens().MoveLocalAxis(this, t, 1, kDropLanding[d], kDropFall).SetEase(eng::Ease::Linear).OnComplete([this, d] {
-      Landed(d);
-    });
+    scene()
+        .tweens()
+        .MoveLocalAxis(this, t, 1, kDropLanding[d], kDropFall)
+        .SetEase(eng::Ease::Linear)
+        .OnComplete([this, d] { Landed(d); });
   }
   if (d >= 1 && spheres[size_t(d - 1)]) spheres[size_t(d - 1)]->gameObject().SetActive(false);
   ++currentDip;

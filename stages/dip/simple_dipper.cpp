@@ -12,8 +12,8 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/audio_manager.h"
-#include "stages/dip/texture_button.h"
 #include "game/game_manager.h"
+#include "stages/dip/texture_button.h"
 
 namespace dip {
 namespace {

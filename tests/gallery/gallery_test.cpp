@@ -133,7 +133,9 @@ TEST_F(GalleryGameTest, EachDecorationsRecordHoldsWhatThePlayerChose) {
     const char* decoration;
     const char* choice;
     long atLeast;
-  } cases[] = {{"colour dip", "colour #", 3}, {"pattern dip", "pattern ", 1}, {"spray", "stencil ", 1},
+  } cases[] = {{"colour dip", "colour #", 3},
+               {"pattern dip", "pattern ", 1},
+               {"spray", "stencil ", 1},
                {"stickers", "sticker ", 1}};
   const auto& entries = Keeper().entries();  // newest first
   for (size_t i = 0; i < 4; ++i) {

@@ -84,7 +84,8 @@ class HeadlessGameTest : public ::testing::Test {
   // A returning player: every stage's first-time tip counts as seen, and a tip already shown is put away
   // (a test of the tips sets tipsSeen_ = false in its constructor).
   void PutTipsAway() {
-    for (int stage = 0; stage < game::kStageCount; ++stage) game_->settings().SetInt("HowToPlay" + std::to_string(stage), 1);
+    for (int stage = 0; stage < game::kStageCount; ++stage)
+      game_->settings().SetInt("HowToPlay" + std::to_string(stage), 1);
     if (eng::GameObject* card = scene().Find("UI/How To Play/Card"); card && card->activeInHierarchy()) {
       ASSERT_TRUE(Press("UI/How To Play/Card/Got it"));
     }

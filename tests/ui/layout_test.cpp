@@ -30,16 +30,23 @@ TEST_F(UiTest, AnchorsAndPivotPlaceElementsOnEveryScreenShape) {
   canvas.desc.referenceResolution = {1080, 1920};
   canvas.desc.matchWidthOrHeight = 0.5f;
   auto& corner = Element("Corner", Corner({20, 20}, {100, 50}));
-  auto& topRight = Element("TopRight", RectDesc{.anchorMin = {1, 1}, .anchorMax = {1, 1}, .pivot = {1, 1},
-                                                .anchoredPosition = {-10, -10}, .sizeDelta = {80, 80}});
+  auto& topRight = Element("TopRight", RectDesc{.anchorMin = {1, 1},
+                                                .anchorMax = {1, 1},
+                                                .pivot = {1, 1},
+                                                .anchoredPosition = {-10, -10},
+                                                .sizeDelta = {80, 80}});
   auto& centre = Element("Centre", RectDesc{.anchoredPosition = {0, 100}, .sizeDelta = {200, 100}});
-  auto& bar = Element("Bar", RectDesc{.anchorMin = {0, 1}, .anchorMax = {1, 1}, .pivot = {0.5f, 1},
-                                      .anchoredPosition = {0, 0}, .sizeDelta = {-40, 80}});
+  auto& bar = Element("Bar", RectDesc{.anchorMin = {0, 1},
+                                      .anchorMax = {1, 1},
+                                      .pivot = {0.5f, 1},
+                                      .anchoredPosition = {0, 0},
+                                      .sizeDelta = {-40, 80}});
   auto& inset = Element("Inset", RectDesc{.anchorMin = {0, 0}, .anchorMax = {1, 1}, .sizeDelta = {-10, -10}}, &bar);
   scene.FinishBuild();
 
-  for (const ScreenCase& c : {ScreenCase{"portrait phone", {1080, 1920}}, ScreenCase{"portrait phone small", {720, 1280}},
-                              ScreenCase{"tablet landscape", {2048, 1536}}, ScreenCase{"desktop", {1280, 720}}}) {
+  for (const ScreenCase& c :
+       {ScreenCase{"portrait phone", {1080, 1920}}, ScreenCase{"portrait phone small", {720, 1280}},
+        ScreenCase{"tablet landscape", {2048, 1536}}, ScreenCase{"desktop", {1280, 720}}}) {
     ui.SetScreen(c.size, 160.0f);
     ui.Layout();
     const float w = float(c.size.x), h = float(c.size.y);
@@ -71,9 +78,9 @@ TEST_F(UiTest, ScalerModesGiveTheExpectedPixelsPerUnit) {
     float expected;
   };
   const Case cases[] = {
-      {eng::CanvasScaleMode::ConstantPixelSize, 0, {640, 480}, 96, 2.0f},  // scaleFactor 2
-      {eng::CanvasScaleMode::ScaleWithScreenSize, 0, {540, 1920}, 96, 0.5f},  // width only
-      {eng::CanvasScaleMode::ScaleWithScreenSize, 1, {540, 1920}, 96, 1.0f},  // height only
+      {eng::CanvasScaleMode::ConstantPixelSize, 0, {640, 480}, 96, 2.0f},        // scaleFactor 2
+      {eng::CanvasScaleMode::ScaleWithScreenSize, 0, {540, 1920}, 96, 0.5f},     // width only
+      {eng::CanvasScaleMode::ScaleWithScreenSize, 1, {540, 1920}, 96, 1.0f},     // height only
       {eng::CanvasScaleMode::ScaleWithScreenSize, 0.5f, {2160, 960}, 96, 1.0f},  // twice as wide, half as tall
       {eng::CanvasScaleMode::ConstantPhysicalSize, 0, {1280, 720}, 288, 3.0f},
       {eng::CanvasScaleMode::ConstantPhysicalSize, 0, {1280, 720}, 0, 1.0f},  // unknown density: 1
@@ -129,8 +136,8 @@ TEST_F(UiTest, AnchoredPositionAndTransformStayInStepBothWays) {
 TEST_F(UiTest, WidthAndHeightSettersKeepTheOtherSideAndAdaptToStretchedAnchors) {
   auto& bar = Element("Bar", Corner({0, 0}, {100, 30}));
   auto& rt = *bar.GetComponent<eng::RectTransform>();
-  auto& stretched = Element("Stretched", RectDesc{.anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0, 0},
-                                                  .sizeDelta = {0, 20}});
+  auto& stretched =
+      Element("Stretched", RectDesc{.anchorMin = {0, 0}, .anchorMax = {1, 0}, .pivot = {0, 0}, .sizeDelta = {0, 20}});
   scene.FinishBuild();
   Frames(1);
   rt.SetWidth(640);
