@@ -1,10 +1,15 @@
 // The interface motions where the workshop puts them: the speech bubble floats around its place, the
 // coin balance shakes once when coins land and settles back, the decoration choices pulse, and the
 // clean stage's finger strokes until the player's finger is down.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "content/user_manager.h"
 #include "engine/core/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_system.h"
 #include "game/game_manager.h"
 #include "tests/ui_screens/screens_fixture.h"
 #include "ui/shake.h"
@@ -30,6 +35,31 @@ TEST_F(MotionWiringTest, TheBubbleFloatsAroundItsPlaceInTheLayout) {
   // Its centre is the bubble's place in the layout, next to the customer: not the screen's corner.
   EXPECT_GT(shake->startPos.x, 640.0f);
   EXPECT_GT(shake->startPos.y, 360.0f);
+}
+
+TEST_F(MotionWiringTest, TheBubbleFollowsItsPlaceWhenTheScreenTurns) {
+  eng::GameObject& bubble = Obj("UI/0 Character Screen/Bubble");
+  const auto* shake = bubble.GetComponent<screens::Shake>();
+  ASSERT_NE(shake, nullptr);
+  // Wide, upright (the bubble sits higher and nearer the middle), wide again: back on the same circle.
+  const glm::ivec2 shapes[] = {{1280, 720}, {360, 840}, {1280, 720}};
+  std::vector<glm::vec3> centres;
+  for (const glm::ivec2 shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.x) + "x" + std::to_string(shape.y));
+    game_->ui().SetScreen(shape, 96.0f);
+    Seconds(0.2);
+    for (int i = 0; i < 90; ++i) {
+      Frames(1);
+      const std::optional<eng::UiRect> r = game_->ui().ScreenRect(bubble);
+      ASSERT_TRUE(r.has_value());
+      ASSERT_TRUE(r->min.x >= 0.0f && r->min.y >= 0.0f && r->max.x <= float(shape.x) && r->max.y <= float(shape.y))
+          << "frame " << i << ": (" << r->min.x << ", " << r->min.y << ")-(" << r->max.x << ", " << r->max.y << ")";
+      EXPECT_NEAR(glm::length(glm::vec2(bubble.transform().position() - shake->startPos)), shake->amplitude, 1e-3f);
+    }
+    centres.push_back(shake->startPos);
+  }
+  EXPECT_LT(centres[1].x, centres[0].x) << "the upright place is nearer the middle";
+  EXPECT_NEAR(glm::length(centres[2] - centres[0]), 0.0f, 1e-3f);
 }
 
 TEST_F(MotionWiringTest, TheCoinBalanceShakesOnceAsCoinsLandAndSettlesBack) {

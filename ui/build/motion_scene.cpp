@@ -29,17 +29,20 @@ using eng::GameObject;
 // Shake centres on a screen position in pixels. The element's place on the screen is known once the
 // interface has laid it out, and changes with the screen's size (a phone turned): at its first update
 // and after each such change the element goes back to its place in the layout and the circle is
-// centred there again. Sits before the Shake on the same object, so it runs first in the frame.
+// centred there again. Sits before the Shake on the same object, so it runs first in the frame. When
+// the layout itself moves the element (a screen fit placing it for portrait or landscape), Rehome takes
+// that place as the new centre.
 class ShakeHome : public eng::Component {
  public:
   eng::RectTransform* rect = nullptr;
   screens::Shake* shake = nullptr;
   glm::vec2 home{0.0f};  // the anchored position of the layout
 
-  // The layout moved the element (a screen that turned upright): circle around its new place.
+  // The element was just placed anew by the layout: its anchored position is the new home.
   void Rehome() {
-    if (rect) home = rect->anchoredPosition();
-    screen_ = glm::ivec2(0);
+    if (!rect || !shake) return;
+    home = rect->anchoredPosition();
+    Centre();
   }
 
  protected:
@@ -48,10 +51,17 @@ class ShakeHome : public eng::Component {
     if (!ui || !rect || !shake || ui->screenSize() == screen_) return;
     screen_ = ui->screenSize();
     rect->SetAnchoredPosition(home);
-    shake->startPos = transform().position();
+    Centre();
   }
 
  private:
+  // The circle's centre: where the layout puts the element on the screen as it is now (the canvas is
+  // fitted to a changed screen only by a layout, so one is made first).
+  void Centre() {
+    if (auto* ui = scene().GetService<eng::UiSystem>()) ui->Layout();
+    shake->startPos = transform().position();
+  }
+
   glm::ivec2 screen_{0};
 };
 
@@ -145,10 +155,10 @@ void AttachMotions(SceneContext& ctx) {
     home.rect = rect;
     home.shake = &shake;
     home.home = rect ? rect->anchoredPosition() : glm::vec2(0.0f);
-    // The bubble sits elsewhere on an upright screen: its circle follows it there.
+    // The bubble's screen fit places it for upright and wide screens; the circle follows that place.
     if (auto* fit = bubble->GetComponent<eng::ScreenFit>()) {
-      fit->onShape = [shape = fit->onShape, &home](bool portrait) {
-        if (shape) shape(portrait);
+      fit->onShape = [placed = fit->onShape, &home](bool portrait) {
+        if (placed) placed(portrait);
         home.Rehome();
       };
     }
