@@ -25,6 +25,7 @@
 #include "game/stage_selector.h"
 #include "stages/buttons/button_stage.h"
 #include "stages/clean/clean_stage.h"
+#include "ui/gdpr_page.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ class ShotsTest : public ::testing::Test {
     game_ = std::make_unique<app::GameApp>(o);
     ASSERT_TRUE(game_->ok()) << game_->error();
     Frames(2);
+    // The terms of the first start are accepted, as the page's button does, so the pictures show the game.
+    scene().Find("UI/Terms")->GetComponent<screens::GDPRPage>()->AcceptedTerms();
   }
   void TearDown() override {
     game_.reset();
