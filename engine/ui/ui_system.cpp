@@ -313,6 +313,25 @@ GameObject* UiSystem::HitTest(glm::vec2 screenPoint) {
   return hit >= 0 ? nodes_[size_t(hit)].object : nullptr;
 }
 
+std::vector<UiRect> UiSystem::Occupied(const GameObject* except) {
+  Walk();
+  std::vector<UiRect> out;
+  size_t canvas = 0;
+  bool skip = false;
+  for (const Node& n : nodes_) {
+    if (n.parent < 0) {  // each shown canvas's root starts its nodes, in sorted order
+      const Canvas* c = sorted_[canvas++];
+      skip = c->desc.modal || &c->gameObject() == except;
+    }
+    if (skip || n.alpha <= 0.0f) continue;
+    bool target = n.control != nullptr;
+    for (uint32_t g = 0; g < n.graphicCount && !target; ++g) target = graphics_[n.firstGraphic + g]->raycastTarget;
+    const glm::vec2 size = n.screen.size();
+    if (target && size.x > 0.0f && size.y > 0.0f) out.push_back(n.screen);
+  }
+  return out;
+}
+
 GameObject* UiSystem::ControlAt(glm::vec2 screenPoint) {
   Walk();
   const int c = ControlNode(HitNode(screenPoint));

@@ -79,6 +79,11 @@ class UiSystem {
   // shown on an active canvas.
   std::optional<UiRect> ScreenRect(GameObject& object);
 
+  // The screen rectangles (pixels), laid out now, of what the player reads or presses on the canvases
+  // shown now: every element with a raycast-target graphic and every control, leaving out modal
+  // canvases (they come and go over everything) and the canvas `except` (the asker's own).
+  std::vector<UiRect> Occupied(const GameObject* except);
+
   // Whether the pointer was over an interface graphic in the last Interface phase.
   bool pointerOverUi() const { return pointerOverUi_; }
   // Whether a modal canvas is shown now (it blocks everything below it, the game included).

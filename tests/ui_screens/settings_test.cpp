@@ -71,6 +71,8 @@ TEST_F(SettingsTest, EachStagesTipShowsTheFirstTimeOnly) {
   EXPECT_TRUE(Press("UI/0 Character Screen/Accept")) << "the tip is in nobody's way";
   Seconds(0.5);
   ASSERT_EQ(Stage(), 1);
+  EXPECT_FALSE(Shown(card)) << "the clean stage's tip waits for its screen";
+  Seconds(2.5);
   EXPECT_TRUE(Shown(card));
   EXPECT_EQ(Obj(card + "/Title").GetComponent<eng::Text>()->text, "Clean it");
   ASSERT_TRUE(Press(card + "/Got it"));
@@ -80,7 +82,7 @@ TEST_F(SettingsTest, EachStagesTipShowsTheFirstTimeOnly) {
   Seconds(0.5);
   EXPECT_FALSE(Shown(card)) << "stage 0's tip was seen";
   ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
-  Seconds(0.5);
+  Seconds(3.0);
   EXPECT_FALSE(Shown(card)) << "stage 1's tip was seen";
 
   // "Show the tips again" brings them back at the next stage.
@@ -91,7 +93,7 @@ TEST_F(SettingsTest, EachStagesTipShowsTheFirstTimeOnly) {
   ASSERT_TRUE(Press("UI/Settings/Card/Close"));
   EXPECT_FALSE(Shown(card)) << "not before a stage begins";
   ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
-  Seconds(0.5);
+  Seconds(3.0);
   EXPECT_TRUE(Shown(card));
   EXPECT_EQ(Obj(card + "/Title").GetComponent<eng::Text>()->text, "Clean it");
 }

@@ -1,8 +1,11 @@
-// The stage tips: a card that slides in from the left the first time each stage begins, out of the
+// The stage tips: a card that comes up the first time each stage's screen shows, at a spot out of the
 // way of the stage's own controls, with "Got it".
+#include <string>
+#include <vector>
+
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
-#include "engine/ui/rect_transform.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "game/game_manager.h"
@@ -21,11 +24,30 @@ eng::GameObject& BuildTips(SceneContext& ctx) {
   auto& tips = screen.AddComponent<screens::HowToPlay>();
   tips.settings = ctx.services.settings;
   tips.tips = ctx.data.ui.tips;
+  tips.spots = ctx.data.ui.tipSpots;
+  tips.keepOut = ctx.data.ui.tipKeepOut;
   game::GameManager* gm = &ctx.gameManager;
   tips.currentStage = [gm] { return gm->currentStageIndex(); };
+  // Each stage's screen is "<index> <name> Screen" under the interface root.
+  std::vector<eng::GameObject*> stageScreens;
+  for (eng::GameObject* c : ctx.uiRoot.children()) {
+    const std::string& name = c->name();
+    const size_t space = name.find(' ');
+    if (space == 0 || space == std::string::npos || name.size() < 7 || name.compare(name.size() - 7, 7, " Screen") != 0)
+      continue;
+    if (name.find_first_not_of("0123456789") != space) continue;
+    const size_t stage = size_t(std::stoi(name.substr(0, space)));
+    if (stage >= stageScreens.size()) stageScreens.resize(stage + 1, nullptr);
+    stageScreens[stage] = c;
+  }
+  tips.stageScreenShown = [stageScreens](int stage) {
+    return stage >= 0 && size_t(stage) < stageScreens.size() && stageScreens[size_t(stage)] &&
+           stageScreens[size_t(stage)]->activeInHierarchy();
+  };
 
-  constexpr float kRestX = 24.0f;
-  eng::GameObject& card = ui::Panel(s, "Card", &screen, At({0, 0.5f}, {kRestX, 100}, {330, 210}, {0, 0.5f}));
+  const screens::TipSpot first = tips.spots.empty() ? screens::TipSpot{} : tips.spots.front();
+  eng::GameObject& card = ui::Panel(s, "Card", &screen, At(first.anchor, first.offset, {330, 210}, first.anchor));
+  card.AddComponent<eng::CanvasGroup>();
   eng::RectDesc titleRect = At({0.5f, 1}, {0, -34}, {290, 40});
   tips.title = &ui::Label(s, "Title", &card, "", 30, ui::kInk, &titleRect);
   eng::RectDesc textRect = At({0.5f, 1}, {0, -104}, {290, 92});
@@ -34,26 +56,20 @@ eng::GameObject& BuildTips(SceneContext& ctx) {
   ui::ButtonWithLabel(s, "Got it", &card, At({1, 0}, {-20, 22}, {130, 48}, {1, 0}), "Got it", ui::kAccept,
                       [&tips] { tips.Dismiss(); });
   tips.card = &card;
-  card.AddComponent<eng::ScreenFit>();  // a narrow phone gets the whole card, smaller
+  // A narrow phone gets the whole card, smaller; the fit keeps the arrival's scaling.
+  auto& fit = card.AddComponent<eng::ScreenFit>();
+  fit.animatedScale = true;
 
+  // The card arrives where it stands, growing from its screen edge with a little overshoot as it fades in.
   auto& player = card.AddComponent<eng::ClipPlayer>();
-  eng::UiClip in{.name = "Slide In", .length = 0.45f};
-  in.tracks.push_back(Track("", eng::ClipProperty::AnchoredX, {{0, -360}, {0.3f, kRestX + 14}, {0.45f, kRestX}}));
-  player.AddClip(std::move(in));
-  constexpr float kRestY = 24.0f;
-  eng::UiClip rise{.name = "Rise In", .length = 0.45f};
-  rise.tracks.push_back(Track("", eng::ClipProperty::AnchoredY, {{0, -240}, {0.3f, kRestY + 12}, {0.45f, kRestY}}));
-  player.AddClip(std::move(rise));
-  player.playAutomatically = true;
-  // At the left edge, sliding in from it; or at the bottom centre, rising from below.
-  auto* rect = card.GetComponent<eng::RectTransform>();
-  tips.onPlace = [rect, &player](const screens::Tip& tip) {
-    const glm::vec2 anchor = tip.below ? glm::vec2(0.5f, 0.0f) : glm::vec2(0.0f, 0.5f);
-    rect->SetAnchors(anchor, anchor);
-    rect->SetPivot(anchor);
-    rect->SetAnchoredPosition(tip.below ? glm::vec2(0.0f, kRestY) : glm::vec2(kRestX, 100.0f));
-    player.defaultClip = tip.below ? "Rise In" : "Slide In";
-  };
+  eng::UiClip arrive{.name = "Arrive", .length = 0.35f};
+  for (eng::ClipProperty axis : {eng::ClipProperty::ScaleX, eng::ClipProperty::ScaleY}) {
+    arrive.tracks.push_back(Track("", axis, {{0, 0.85f}, {0.22f, 1.04f}, {0.35f, 1.0f}}));
+  }
+  arrive.tracks.push_back(Track("", eng::ClipProperty::GroupAlpha, {{0, 0}, {0.18f, 1}}));
+  player.AddClip(std::move(arrive));
+  tips.arrival = &player;
+  tips.arrivalClip = "Arrive";
   card.SetActive(false);
 
   // "Show the tips again" in the settings forgets what was seen.

@@ -1,5 +1,6 @@
 #include "ui/build/ui_data.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -90,7 +91,6 @@ void ParseUiData(const json& section, UiScreensData& out, const std::string& ori
         if (t.is_object() && t.value("title", json()).is_string() && t.value("text", json()).is_string()) {
           tip.title = t["title"];
           tip.text = t["text"];
-          tip.below = t.value("place", std::string()) == "below";
         } else if (!t.is_null()) {
           eng::LogError("scene", origin + ": a ui.tips entry must be {\"title\": text, \"text\": text} or null");
         }
@@ -98,6 +98,37 @@ void ParseUiData(const json& section, UiScreensData& out, const std::string& ori
       }
       out.tips = std::move(read);
     }
+  }
+  // Spots: [anchor x, anchor y, offset x, offset y], anchors 0 … 1; the middle: [min x, min y, max x, max y].
+  auto numbers = [](const json& v, size_t n) {
+    if (!v.is_array() || v.size() != n) return false;
+    return std::all_of(v.begin(), v.end(),
+                       [](const json& x) { return x.is_number() && std::isfinite(x.get<double>()); });
+  };
+  if (section.contains("tipSpots")) {
+    const json& spots = section["tipSpots"];
+    std::vector<screens::TipSpot> read;
+    bool good = spots.is_array() && !spots.empty();
+    for (size_t i = 0; good && i < spots.size(); ++i) {
+      const json& v = spots[i];
+      good = numbers(v, 4) && v[0] >= 0.0 && v[0] <= 1.0 && v[1] >= 0.0 && v[1] <= 1.0;
+      if (good) read.push_back({{v[0].get<float>(), v[1].get<float>()}, {v[2].get<float>(), v[3].get<float>()}});
+    }
+    if (good)
+      out.tipSpots = std::move(read);
+    else
+      eng::LogError("scene", origin +
+                                 ": ui.tipSpots must be a list of [anchor x, anchor y, offset x, offset y] "
+                                 "with anchors from 0 to 1; keeping the default");
+  }
+  if (section.contains("tipKeepOut")) {
+    const json& v = section["tipKeepOut"];
+    if (numbers(v, 4) && v[0] <= v[2] && v[1] <= v[3])
+      out.tipKeepOut = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+    else
+      eng::LogError("scene", origin +
+                                 ": ui.tipKeepOut must be [min x, min y, max x, max y] shares of the screen; "
+                                 "keeping the default");
   }
 }
 

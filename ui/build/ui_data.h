@@ -48,6 +48,9 @@ struct UiScreensData {
   ShakeData coinShake{.frequency = 55.0f, .amplitude = 6.0f};
   ShakeData bubbleBob{.frequency = 2.2f, .amplitude = 5.0f};
   std::vector<screens::Tip> tips;  // by stage index
+  // Where a tip's card may stand, in order of preference, and the middle it keeps out of.
+  std::vector<screens::TipSpot> tipSpots{{{0.0f, 0.5f}, {24.0f, 100.0f}}, {{1.0f, 0.5f}, {-24.0f, 100.0f}}};
+  glm::vec4 tipKeepOut{0.3f, 0.25f, 0.7f, 0.75f};
 };
 
 // Reads the "ui" section; bad values keep the defaults and are logged with `origin`.
