@@ -29,13 +29,21 @@ void ScreenFit::Fit() {
   if (unit <= 0.0f) return;
   // The designed size: an element with fixed anchors is as big as its size delta.
   const bool fixed = rect->anchorMin() == rect->anchorMax();
-  const glm::vec2 size = fixed ? rect->sizeDelta() : rect->size();
+  const glm::vec2 designed = fixed ? rect->sizeDelta() : rect->size();
+  const glm::vec2 size = fitSize.x > 0.0f && fitSize.y > 0.0f ? fitSize : designed;
   const glm::vec2 space = screen / unit * room - glm::vec2(2.0f * margin);
   float s = 1.0f;
   if (size.x > 0.0f) s = std::min(s, space.x / size.x);
   if (size.y > 0.0f) s = std::min(s, space.y / size.y);
   scale_ = std::max(s, 0.05f);
-  transform().SetLocalScale({scale_, scale_, 1.0f});
+  if (!animatedScale) {
+    transform().SetLocalScale({scale_, scale_, 1.0f});
+    return;
+  }
+  const glm::vec3 now = transform().localScale();
+  if (now != written_) animated_ = glm::vec2(now);
+  written_ = glm::vec3(animated_ * scale_, now.z);
+  transform().SetLocalScale(written_);
 }
 
 }  // namespace eng

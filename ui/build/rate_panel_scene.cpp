@@ -7,6 +7,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/game_manager.h"
@@ -99,6 +100,9 @@ eng::GameObject& BuildRatePanel(SceneContext& ctx) {
   auto& panel = rate.AddComponent<screens::RatePanel>();
   GameObject& card = ui::Panel(s, "Card", &rate, At({0.5f, 0.5f}, {0, 0}, {kCardWidth, kTallHeight}));
   card.AddComponent<eng::CanvasGroup>();
+  // A screen too small for the card (a wide, low window) gets it smaller; the fit is for the tall card
+  // and keeps the clips' scaling.
+  FitCard(card, {kCardWidth, kTallHeight});
   // The card is drawn for its tall size and set to its compact height by the opening clip.
   card.GetComponent<eng::RectTransform>()->SetHeight(kCompactHeight);
   eng::RectDesc titleRect = At({0.5f, 1}, {0, -54}, {540, 56});

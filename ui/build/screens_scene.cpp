@@ -5,6 +5,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/ui_image.h"
 #include "game/game_manager.h"
 #include "scene/ui_builder.h"
@@ -37,6 +38,12 @@ eng::GameObject& ModalCanvas(eng::Scene& s, const std::string& name, eng::GameOb
   dim.AddComponent<eng::RectTransform>(ui::Fill());
   dim.AddComponent<eng::UiImage>().color = {0.05f, 0.04f, 0.08f, 0.45f};
   return canvas;
+}
+
+void FitCard(eng::GameObject& card, glm::vec2 size) {
+  auto& fit = card.AddComponent<eng::ScreenFit>();
+  fit.fitSize = size;
+  fit.animatedScale = true;
 }
 
 void BuildScreens(SceneContext& ctx) {

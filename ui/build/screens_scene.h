@@ -33,4 +33,8 @@ eng::GameObject& AddFingerHint(eng::Scene& s, eng::GameObject& parent, const eng
 // covers the screen below its children.
 eng::GameObject& ModalCanvas(eng::Scene& s, const std::string& name, eng::GameObject& uiRoot, int sortOrder);
 
+// Keeps a dialog card on any screen shape: shrunk when the screen is too small for `size` (zero: the
+// card's size), multiplying the scale its clips give it.
+void FitCard(eng::GameObject& card, glm::vec2 size = glm::vec2(0.0f));
+
 }  // namespace scene

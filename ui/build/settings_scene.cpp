@@ -4,6 +4,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "scene/ui_builder.h"
@@ -25,6 +26,7 @@ eng::GameObject& BuildSettings(SceneContext& ctx) {
   eng::GameObject& panelScreen = ModalCanvas(s, "Settings", ctx.uiRoot, 60);
   eng::GameObject& card = ui::Panel(s, "Card", &panelScreen, At({0.5f, 0.5f}, {0, 0}, {520, 470}));
   card.AddComponent<eng::CanvasGroup>();
+  FitCard(card);
   eng::RectDesc titleRect = At({0.5f, 1}, {0, -52}, {460, 56});
   ui::Label(s, "Title", &card, "Settings", 40, ui::kInk, &titleRect);
 

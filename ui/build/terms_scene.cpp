@@ -4,6 +4,7 @@
 #include "engine/platform/settings.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "scene/ui_builder.h"
 #include "services/net_services.h"
@@ -25,6 +26,7 @@ eng::GameObject& BuildTermsPage(SceneContext& ctx) {
   // 580 wide: the narrowest phone (9:21 portrait) leaves about 628 canvas units.
   eng::GameObject& card = ui::Panel(s, "Card", &page, At({0.5f, 0.5f}, {0, 0}, {580, 520}));
   card.AddComponent<eng::CanvasGroup>();
+  FitCard(card);
   eng::RectDesc titleRect = At({0.5f, 1}, {0, -56}, {540, 60});
   ui::Label(s, "Title", &card, "Welcome to the workshop!", 38, ui::kInk, &titleRect);
   eng::RectDesc bodyRect = At({0.5f, 1}, {0, -106}, {530, 220}, {0.5f, 1});
