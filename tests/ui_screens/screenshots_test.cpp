@@ -35,7 +35,7 @@ TEST_F(ScreensScreenshots, TermsSettingsAndTheRatingPopUpWithItsField) {
   Seconds(1.0);
   Shot("ui_terms.png");
   AcceptTerms();
-  Seconds(0.6);  // the first tip slides in
+  Seconds(0.6);  // the first tip comes up
   ASSERT_TRUE(Press("UI/How To Play/Card/Got it"));
   Seconds(0.5);
   ASSERT_TRUE(Press("UI/HUD/Settings"));
