@@ -2,6 +2,7 @@
 // with its feedback field. Renders offscreen, so it runs only when WORKSHOP_SHOTS names the folder:
 //   WORKSHOP_SHOTS=docs build/<dir>/tests/test_ui_screens --gtest_filter='*Screenshots*'
 #include <cstdlib>
+#include <filesystem>
 
 #include "game/game_manager.h"
 #include "tests/ui_screens/screens_fixture.h"
@@ -14,6 +15,7 @@ class ScreensScreenshots : public ScreensTest {
     const char* out = std::getenv("WORKSHOP_SHOTS");
     if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
     out_ = out;
+    std::filesystem::create_directories(out_);
     dir_ = ::testing::TempDir() + "screens_shots_" + std::to_string(::getpid());
     std::filesystem::remove_all(dir_);
     app::Options o;
