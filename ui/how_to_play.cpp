@@ -36,7 +36,7 @@ eng::UiRect TipSpotRect(const TipSpot& spot, glm::vec2 size, glm::vec2 screen, f
 }
 
 int ChooseTipSpot(const std::vector<eng::UiRect>& at, const std::vector<eng::UiRect>& occupied,
-                  const eng::UiRect& keepOut, const eng::UiRect& screen, int current) {
+                  const std::vector<eng::UiRect>& keepOut, const eng::UiRect& screen, int current) {
   // Covering the interface weighs more than covering the middle; leaving the screen most of all.
   constexpr float kInterfaceWeight = 8.0f;
   const float offScreen = std::numeric_limits<float>::max();
@@ -47,7 +47,7 @@ int ChooseTipSpot(const std::vector<eng::UiRect>& at, const std::vector<eng::UiR
       continue;
     }
     for (const eng::UiRect& o : occupied) cost[i] += kInterfaceWeight * OverlapArea(at[i], o);
-    cost[i] += OverlapArea(at[i], keepOut);
+    for (const eng::UiRect& k : keepOut) cost[i] += OverlapArea(at[i], k);
   }
   if (at.empty()) return -1;
   const int best = int(std::min_element(cost.begin(), cost.end()) - cost.begin());
@@ -111,16 +111,21 @@ bool HowToPlay::Place() {
   const eng::Canvas* canvas = nullptr;
   for (eng::GameObject* o = card->parent(); o && !canvas; o = o->parent()) canvas = o->GetComponent<eng::Canvas>();
   if (spots.empty() || !ui || !rect || !canvas) return false;
-  const std::vector<eng::UiRect> occupied = ui->Occupied(&canvas->gameObject());
   const glm::vec2 screen(ui->screenSize());
+  // Backdrops (an element over half the screen) are not in the way: the card stands over them.
+  std::vector<eng::UiRect> occupied = ui->Occupied(&canvas->gameObject());
+  std::erase_if(occupied, [&](const eng::UiRect& r) { return r.size().x * r.size().y > 0.5f * screen.x * screen.y; });
   const float unit = canvas->scale();
   std::vector<eng::UiRect> at;
   at.reserve(spots.size());
   const auto* fit = card->GetComponent<eng::ScreenFit>();  // a card shrunk for a small screen
   const glm::vec2 size = rect->sizeDelta() * (fit ? fit->fitScale() : 1.0f);
   for (const TipSpot& s : spots) at.push_back(TipSpotRect(s, size, screen, unit));
-  const eng::UiRect middle{glm::vec2(keepOut.x, keepOut.y) * screen, glm::vec2(keepOut.z, keepOut.w) * screen};
-  const int chosen = ChooseTipSpot(at, occupied, middle, {{0.0f, 0.0f}, screen}, spot_);
+  std::vector<eng::UiRect> clear{{glm::vec2(keepOut.x, keepOut.y) * screen, glm::vec2(keepOut.z, keepOut.w) * screen}};
+  if (workArea) {
+    if (std::optional<eng::UiRect> work = workArea()) clear.push_back(*work);
+  }
+  const int chosen = ChooseTipSpot(at, occupied, clear, {{0.0f, 0.0f}, screen}, spot_);
   if (chosen == spot_ || chosen < 0) return false;
   spot_ = chosen;
   const TipSpot& s = spots[size_t(chosen)];

@@ -5,6 +5,7 @@
 // shown (and not the middle of the screen, where the work is, unless no other spot is free), moves
 // when something comes up under it, closes with its button and goes when the stage ends.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,11 @@ struct TipSpot {
 eng::UiRect TipSpotRect(const TipSpot& spot, glm::vec2 size, glm::vec2 screen, float unit);
 
 // Which of the card's rectangles `at` (one per spot) to use: one inside `screen` that overlaps none of
-// `occupied` and not `keepOut`; else the one overlapping the least, `occupied` weighing more than
+// `occupied` and none of `keepOut`; else the one overlapping the least, `occupied` weighing more than
 // `keepOut`; a rectangle off the screen only when all are. `current` (-1: none yet) is kept while no
 // other spot is better, so the card does not wander.
 int ChooseTipSpot(const std::vector<eng::UiRect>& at, const std::vector<eng::UiRect>& occupied,
-                  const eng::UiRect& keepOut, const eng::UiRect& screen, int current);
+                  const std::vector<eng::UiRect>& keepOut, const eng::UiRect& screen, int current);
 
 class HowToPlay : public eng::Component {
  public:
@@ -68,6 +69,8 @@ class HowToPlay : public eng::Component {
   // The middle of the screen, where the controller is worked on, as shares of the screen (min x, min y,
   // max x, max y).
   glm::vec4 keepOut{0.3f, 0.25f, 0.7f, 0.75f};
+  // Where the controller is on the screen now (pixels), kept clear like the middle; empty: nowhere.
+  std::function<std::optional<eng::UiRect>()> workArea;
   // The card's arrival, played at each showing and each move (may be null).
   eng::ClipPlayer* arrival = nullptr;
   std::string arrivalClip;

@@ -324,10 +324,8 @@ std::vector<UiRect> UiSystem::Occupied(const GameObject* except) {
       skip = c->desc.modal || &c->gameObject() == except;
     }
     if (skip || n.alpha <= 0.0f) continue;
-    bool target = n.control != nullptr;
-    for (uint32_t g = 0; g < n.graphicCount && !target; ++g) target = graphics_[n.firstGraphic + g]->raycastTarget;
     const glm::vec2 size = n.screen.size();
-    if (target && size.x > 0.0f && size.y > 0.0f) out.push_back(n.screen);
+    if ((n.control || n.graphicCount > 0) && size.x > 0.0f && size.y > 0.0f) out.push_back(n.screen);
   }
   return out;
 }

@@ -79,8 +79,8 @@ class UiSystem {
   // shown on an active canvas.
   std::optional<UiRect> ScreenRect(GameObject& object);
 
-  // The screen rectangles (pixels), laid out now, of what the player reads or presses on the canvases
-  // shown now: every element with a raycast-target graphic and every control, leaving out modal
+  // The screen rectangles (pixels), laid out now, of what the player sees or presses on the canvases
+  // shown now: every element that draws (with some opacity) and every control, leaving out modal
   // canvases (they come and go over everything) and the canvas `except` (the asker's own).
   std::vector<UiRect> Occupied(const GameObject* except);
 

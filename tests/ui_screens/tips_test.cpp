@@ -43,7 +43,7 @@ TEST(TipSpots, TheFirstFreeSpotIsTakenAndKeptWhileNoneIsBetter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(ChooseTipSpot(c.spots, c.occupied, middle, screen, c.current), c.expected);
+    EXPECT_EQ(ChooseTipSpot(c.spots, c.occupied, {middle}, screen, c.current), c.expected);
   }
   // A spot's rectangle: anchored at its screen edge, offset in canvas units at the canvas's scale.
   const UiRect r = screens::TipSpotRect({{1.0f, 0.5f}, {-24, 100}}, {330, 210}, {1000, 600}, 0.5f);
