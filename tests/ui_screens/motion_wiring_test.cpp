@@ -12,6 +12,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/game_manager.h"
 #include "tests/ui_screens/screens_fixture.h"
+#include "ui/build/screens_scene.h"
 #include "ui/shake.h"
 
 namespace {
@@ -108,5 +109,36 @@ TEST_F(MotionWiringTest, TheDecorationChoicesPulseAndTheCleanFingerStrokes) {
   EXPECT_GT(lightest.b - darkest.b, 0.1f) << "a gentle pulse towards white";
   EXPECT_EQ(darkest.a, 1.0f);
 }
+
+class CleanFingerTest : public MotionWiringTest, public ::testing::WithParamInterface<glm::ivec2> {};
+
+TEST_P(CleanFingerTest, TheStrokeRunsOverTheControllerOnEveryScreenShape) {
+  game_->ui().SetScreen(GetParam(), 96.0f);
+  Seconds(0.1);  // the screens take their places on the new screen
+  ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
+  eng::GameObject& finger = Obj("UI/1 Clean Screen/Hint/Finger");
+  for (int i = 0; i < 300 && !finger.activeInHierarchy(); ++i) Frames(1);
+  ASSERT_TRUE(finger.activeInHierarchy());
+  glm::vec2 lo(1e9f), hi(-1e9f);
+  for (int i = 0; i < 100; ++i) {
+    Frames(1);
+    const std::optional<eng::UiRect> r = game_->ui().ScreenRect(finger);
+    ASSERT_TRUE(r.has_value());
+    lo = glm::min(lo, r->center());
+    hi = glm::max(hi, r->center());
+  }
+  const std::optional<eng::UiRect> shell = scene::ControllerOnScreen(scene(), *game::GameManager::instance);
+  ASSERT_TRUE(shell.has_value());
+  const glm::vec2 middle = (lo + hi) * 0.5f;
+  EXPECT_TRUE(shell->Contains(middle)) << "the stroke's middle (" << middle.x << ", " << middle.y
+                                       << ") is off the controller (" << shell->min.x << ", " << shell->min.y << ")-("
+                                       << shell->max.x << ", " << shell->max.y << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CleanFingerTest,
+                         ::testing::Values(glm::ivec2(1280, 720), glm::ivec2(360, 840), glm::ivec2(2520, 1080)),
+                         [](const ::testing::TestParamInfo<glm::ivec2>& p) {
+                           return std::to_string(p.param.x) + "x" + std::to_string(p.param.y);
+                         });
 
 }  // namespace

@@ -3,6 +3,8 @@
 // clean stage's finger shows the stroke to make (CurveAnimator).
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "content/user_manager.h"
 #include "engine/core/game_object.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_system.h"
+#include "game/game_manager.h"
 #include "scene/ui_builder.h"
 #include "ui/build/screen_art.h"
 #include "ui/build/screens_scene.h"
@@ -111,6 +114,37 @@ class HideOnPress : public eng::Component {
   }
 };
 
+// Keeps a finger hint's stroke over the controller as the camera sees it, whatever the screen's shape:
+// at each showing and after each change of the screen's size, the stroke's middle goes to the middle
+// of the controller on the screen.
+class FollowController : public eng::Component {
+ public:
+  screens::CurveAnimator* move = nullptr;
+  std::function<std::optional<eng::UiRect>()> controller;
+
+ protected:
+  void OnEnable() override { placed_ = false; }
+  void OnUpdate() override {
+    auto* ui = scene().GetService<eng::UiSystem>();
+    auto* rect = gameObject().GetComponent<eng::RectTransform>();
+    if (!ui || !rect || !move || !controller || (placed_ && ui->screenSize() == screen_)) return;
+    const std::optional<eng::UiRect> box = controller();
+    if (!box) return;
+    placed_ = true;
+    screen_ = ui->screenSize();
+    ui->Layout();
+    const float unit = transform().lossyScale().x;  // pixels per unit of the stroke
+    const glm::vec2 half(move->x ? move->xAmount * 0.5f : 0.0f, move->y ? move->yAmount * 0.5f : 0.0f);
+    const glm::vec2 start = box->center() - half * unit;
+    transform().SetPosition({start.x, start.y, transform().position().z});
+    move->SetPosition(rect->anchoredPosition());
+  }
+
+ private:
+  bool placed_ = false;
+  glm::ivec2 screen_{0};
+};
+
 glm::vec4 Lighter(const glm::vec4& c, float amount) {
   return {glm::vec3(c) + (glm::vec3(1.0f) - glm::vec3(c)) * amount, c.a};
 }
@@ -197,7 +231,12 @@ void AttachMotions(SceneContext& ctx) {
 
   // The clean stage's hint: a finger making the scraping stroke over the controller.
   if (GameObject* hint = FindOrLog(s, "UI/1 Clean Screen/Hint", "clean hint")) {
-    AddFingerHint(s, *hint, ui::At({0.5f, 0.5f}, {-d.cleanHint.xAmount * 0.5f, -230}, {96, 96}), d.cleanHint);
+    eng::GameObject& finger =
+        AddFingerHint(s, *hint, ui::At({0.5f, 0.5f}, {-d.cleanHint.xAmount * 0.5f, -230}, {96, 96}), d.cleanHint);
+    auto& follow = finger.AddComponent<FollowController>();
+    follow.move = finger.GetComponent<screens::CurveAnimator>();
+    game::GameManager* gm = &ctx.gameManager;
+    follow.controller = [&s, gm] { return ControllerOnScreen(s, *gm); };
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/ui_image.h"
@@ -38,6 +41,23 @@ eng::GameObject& ModalCanvas(eng::Scene& s, const std::string& name, eng::GameOb
   dim.AddComponent<eng::RectTransform>(ui::Fill());
   dim.AddComponent<eng::UiImage>().color = {0.05f, 0.04f, 0.08f, 0.45f};
   return canvas;
+}
+
+std::optional<eng::UiRect> ControllerOnScreen(eng::Scene& s, const game::GameManager& gm) {
+  eng::Transform* shell = gm.GetCurrentControllerTransform();
+  const eng::Camera* camera = eng::Camera::Main(s);
+  const auto* renderer = shell ? shell->gameObject().GetComponent<eng::MeshRenderer>() : nullptr;
+  if (!camera || !renderer || !renderer->mesh() || !shell->gameObject().activeInHierarchy()) return std::nullopt;
+  const glm::vec3 lo = renderer->mesh()->boundsMin(), hi = renderer->mesh()->boundsMax();
+  eng::UiRect r{glm::vec2(1e9f), glm::vec2(-1e9f)};
+  for (int corner = 0; corner < 8; ++corner) {
+    const glm::vec3 local{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+    const glm::vec3 p = camera->WorldToScreenPoint(shell->TransformPoint(local));
+    if (p.z <= 0.0f) return std::nullopt;
+    r.min = glm::min(r.min, glm::vec2(p));
+    r.max = glm::max(r.max, glm::vec2(p));
+  }
+  return r;
 }
 
 void FitCard(eng::GameObject& card, glm::vec2 size) {

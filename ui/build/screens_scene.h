@@ -2,13 +2,15 @@
 // The scene side of the interface screens that belong to no stage: the rating pop-up, the terms page,
 // the HUD's settings button with its panel, the stage tips, and the interface motions attached to the
 // HUD, the decoration selector, the speech bubble and the hints.
+#include <optional>
+
+#include "engine/ui/rect_transform.h"
 #include "scene/scene_context.h"
 #include "ui/build/ui_data.h"
 
-namespace eng {
-class RectTransform;
-struct RectDesc;
-}  // namespace eng
+namespace game {
+class GameManager;
+}  // namespace game
 
 namespace scene {
 
@@ -32,6 +34,11 @@ eng::GameObject& AddFingerHint(eng::Scene& s, eng::GameObject& parent, const eng
 // A modal canvas: while shown nothing below it takes the pointer, the game included. A dim backdrop
 // covers the screen below its children.
 eng::GameObject& ModalCanvas(eng::Scene& s, const std::string& name, eng::GameObject& uiRoot, int sortOrder);
+
+// The screen rectangle (pixels, origin bottom left) of the controller being worked on, its model's box
+// as the main camera sees it; empty without a shown controller or a camera, or when it is partly behind
+// the camera.
+std::optional<eng::UiRect> ControllerOnScreen(eng::Scene& s, const game::GameManager& gm);
 
 // Keeps a dialog card on any screen shape: shrunk when the screen is too small for `size` (zero: the
 // card's size), multiplying the scale its clips give it.

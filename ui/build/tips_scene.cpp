@@ -5,9 +5,6 @@
 #include <vector>
 
 #include "engine/core/scene.h"
-#include "engine/core/transform.h"
-#include "engine/render/camera.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/screen_fit.h"
@@ -44,23 +41,8 @@ eng::GameObject& BuildTips(SceneContext& ctx) {
     if (stage >= stageScreens.size()) stageScreens.resize(stage + 1, nullptr);
     stageScreens[stage] = c;
   }
-  // The controller being worked on: its model's box as the main camera sees it.
-  tips.workArea = [gm, &s]() -> std::optional<eng::UiRect> {
-    eng::Transform* shell = gm->GetCurrentControllerTransform();
-    const eng::Camera* camera = eng::Camera::Main(s);
-    const auto* renderer = shell ? shell->gameObject().GetComponent<eng::MeshRenderer>() : nullptr;
-    if (!camera || !renderer || !renderer->mesh() || !shell->gameObject().activeInHierarchy()) return std::nullopt;
-    const glm::vec3 lo = renderer->mesh()->boundsMin(), hi = renderer->mesh()->boundsMax();
-    eng::UiRect r{glm::vec2(1e9f), glm::vec2(-1e9f)};
-    for (int corner = 0; corner < 8; ++corner) {
-      const glm::vec3 local{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
-      const glm::vec3 p = camera->WorldToScreenPoint(shell->TransformPoint(local));
-      if (p.z <= 0.0f) return std::nullopt;  // partly behind the camera: no useful box
-      r.min = glm::min(r.min, glm::vec2(p));
-      r.max = glm::max(r.max, glm::vec2(p));
-    }
-    return r;
-  };
+  // The controller being worked on, as the camera sees it.
+  tips.workArea = [gm, &s] { return ControllerOnScreen(s, *gm); };
   tips.stageScreenShown = [stageScreens](int stage) {
     return stage >= 0 && size_t(stage) < stageScreens.size() && stageScreens[size_t(stage)] &&
            stageScreens[size_t(stage)]->activeInHierarchy();
