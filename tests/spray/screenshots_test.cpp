@@ -15,16 +15,7 @@ class SprayScreenshots : public SprayTest {
     const char* out = std::getenv("WORKSHOP_SHOTS");
     if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
     out_ = out;
-    dir_ = ::testing::TempDir() + "spray_shots_" + std::to_string(::getpid());
-    app::Options o;
-    o.drive = true;
-    o.display = app::DisplayMode::Offscreen;
-    o.dataDir = dir_;
-    game_ = std::make_unique<app::GameApp>(o);
-    ASSERT_TRUE(game_->ok()) << game_->error();
-    app::DriverHooks hooks = app::MakeDriverHooks(*game_);
-    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, std::move(hooks));
-    PastTheFirstStart();
+    StartGame(app::DisplayMode::Offscreen);
     Frames(1);
     Bind();
   }

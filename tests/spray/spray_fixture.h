@@ -66,8 +66,10 @@ class SprayTest : public HeadlessGameTest {
     o.drive = true;
     o.display = app::DisplayMode::Headless;
     o.dataDir = dir_;
+    o.assetsDir = WORKSHOP_SOURCE_DIR;
     o.frameTime = frameTime;
     game_ = std::make_unique<app::GameApp>(o);
+    ASSERT_TRUE(game_->ok()) << game_->error();
     driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), frameTime, app::MakeDriverHooks(*game_));
     frameTime_ = frameTime;
     PastTheFirstStart();

@@ -2,12 +2,9 @@
 // stickers, cancelling, the stamp's drag, pinch and twist (fingers and mouse), and what the shell's
 // paint surface holds afterwards.
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/core/game_object.h"
-#include "engine/platform/png_codec.h"
 #include "engine/render/texture.h"
 #include "stickers_fixture.h"
 
@@ -94,6 +91,8 @@ TEST_F(StickersTest, ChoosingAStickerCommitsWhatTheStampShowsWhereItIsAndPutsThe
   EXPECT_LT(glm::length(Aim().position() - reset), 1e-5f);
   Frames(5);
   EXPECT_EQ(Compare(withA, Surface()).count, 0) << "nothing of B until it is committed";
+  // The texture the shell shows holds the same: the icon and A, nothing of B's preview.
+  EXPECT_EQ(Compare(withA, DumpShell()).count, 0);
 }
 
 TEST_F(StickersTest, CancelLeavesNothingAndALaterEndStampsTheDefaultIconAndEndsTheStage) {
@@ -273,13 +272,7 @@ TEST_F(StickersTest, ThePreviewLeavesTheShellUnchangedWhenTheStageEndsWithoutACo
   EXPECT_FALSE(stamper->enabled());
   EXPECT_EQ(Compare(before, Surface()).count, 0);
   // The texture the shell shows, as the driver writes it.
-  const std::string out = dir_ + "/shell.png";
-  ASSERT_TRUE(Send({{"cmd", "texture"}, {"path", "Controllers/XBox"}, {"out", out}}).value("ok", false));
-  std::ifstream in(out, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const eng::PngDecodeResult png = eng::DecodePng(bytes);
-  ASSERT_TRUE(png.ok) << png.error;
-  EXPECT_EQ(Compare(before, png.image).count, 0);
+  EXPECT_EQ(Compare(before, DumpShell()).count, 0);
 }
 
 TEST_F(StickersTest, SprayModeSpraysTheChosenColourOverTheShell) {

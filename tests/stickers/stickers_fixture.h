@@ -4,8 +4,11 @@
 // where the clean stage leaves it, as it does when the player picks stickers.
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <glm/vec2.hpp>
@@ -18,6 +21,7 @@
 #include "engine/paint/paint_brushes.h"
 #include "engine/paint/paintable_texture.h"
 #include "engine/physics/mesh_collider.h"
+#include "engine/platform/png_codec.h"
 #include "engine/render/camera.h"
 #include "engine/render/texture.h"
 #include "game/game_manager.h"
@@ -100,6 +104,18 @@ class StickersTest : public HeadlessGameTest {
   }
   void Touch(int id, const char* action, glm::vec2 p) {
     Send({{"cmd", "touch"}, {"id", id}, {"action", action}, {"x", p.x}, {"y", p.y}});
+  }
+
+  // The current shell's main texture as the driver's `texture` command writes it.
+  eng::Image DumpShell() {
+    const std::string out = dir_ + "/shell.png";
+    const std::string path = "Controllers/" + std::string(game::ControllerName(gm->controller));
+    EXPECT_TRUE(Send({{"cmd", "texture"}, {"path", path}, {"out", out}}).value("ok", false));
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    eng::PngDecodeResult png = eng::DecodePng(bytes);
+    EXPECT_TRUE(png.ok) << png.error;
+    return png.image;
   }
 
   eng::Transform& Aim() { return *stamper->paintPoint; }

@@ -101,27 +101,4 @@ std::shared_ptr<eng::Texture> WorkshopBadgeTexture(int size) {
   return tex;
 }
 
-eng::Image PinchHintImage(int size) {
-  eng::Image img(size, size);
-  const float px = 2.0f / float(size);
-  const glm::vec3 white{1.0f};
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      const glm::vec2 p{(float(x) + 0.5f) * px - 1.0f, (float(y) + 0.5f) * px - 1.0f};
-      // Two fingertip rings on a diagonal, with an arrow pointing outward from each.
-      float d = 1e9f;
-      for (float s : {-1.0f, 1.0f}) {
-        const glm::vec2 tip = glm::vec2(0.32f, 0.32f) * s;
-        d = std::min(d, std::fabs(Circle(p, tip, 0.2f)) - 0.045f);
-        const glm::vec2 a = glm::vec2(0.58f, 0.58f) * s, b = glm::vec2(0.86f, 0.86f) * s;
-        d = std::min(d, Capsule(p, a, b, 0.04f));
-        d = std::min(d, Capsule(p, b, b - glm::vec2(0.2f, 0.0f) * s, 0.04f));
-        d = std::min(d, Capsule(p, b, b - glm::vec2(0.0f, 0.2f) * s, 0.04f));
-      }
-      img.At(x, y) = ToRgba8({white, Cover(d, px)});
-    }
-  }
-  return img;
-}
-
 }  // namespace scene

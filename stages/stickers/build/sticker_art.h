@@ -1,6 +1,6 @@
 #pragma once
-// The sticker stage's procedural pictures: the workshop's own badge, which the stamp carries until
-// the player picks a sticker, and the two-finger hint.
+// The sticker stage's procedural picture: the workshop's own badge, which the stamp carries until
+// the player picks a sticker.
 #include <memory>
 
 #include "engine/core/image.h"
@@ -15,8 +15,5 @@ namespace scene {
 // face and a white game controller with a little star, clear outside the rim.
 eng::Image WorkshopBadgeImage(int size);
 std::shared_ptr<eng::Texture> WorkshopBadgeTexture(int size);
-
-// The gesture hint's picture, `size` texels square: two fingertips apart with arrows, white on clear.
-eng::Image PinchHintImage(int size);
 
 }  // namespace scene

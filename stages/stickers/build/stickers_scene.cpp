@@ -24,6 +24,7 @@
 #include "stages/stickers/stamp_painter.h"
 #include "stages/stickers/sticker_button.h"
 #include "stages/stickers/sticker_stage.h"
+#include "ui/build/screens_scene.h"
 
 namespace scene {
 namespace {
@@ -78,22 +79,30 @@ GameObject& HintPlate(eng::Scene& s, GameObject& screen, const char* name, float
   return plate;
 }
 
-// The gesture hint at the bottom of the screen, clear of the controller: the two-finger picture
-// beside what each gesture does, for fingers and the mouse alike.
-GameObject& GestureHint(eng::Scene& s, GameObject& screen) {
-  GameObject& plate =
-      ui::Plate(s, "Gesture Hint", &screen, At({0.5f, 0}, {0, 24}, {600, 80}, {0.5f, 0}), {1, 1, 1, 0.8f});
-  GameObject& icon = s.CreateObject("Icon", &plate);
-  icon.AddComponent<eng::RectTransform>(At({0, 0.5f}, {14, 0}, {60, 60}, {0, 0.5f}));
-  auto& image = icon.AddComponent<eng::RawImage>();
-  image.texture = eng::Texture::FromImage(PinchHintImage(128), {.wrap = eng::TextureWrap::Clamp});
-  image.color = ui::kInfo;
-  image.raycastTarget = false;
-  eng::RectDesc textRect = At({0, 0.5f}, {84, 0}, {500, 72}, {0, 0.5f});
-  ui::Label(s, "Label", &plate, "Drag to move, pinch or scroll to resize,\ntwist, right-drag or Q / E to turn", 21,
-            ui::kInk, &textRect);
-  plate.SetActive(false);
-  return plate;
+// The gesture hint: two fingers over the sticker's reset place moving apart and together along the
+// interface's finger-hint curve (a pinch), and a plate at the bottom of the screen, clear of the
+// controller, saying what each gesture does for fingers and the mouse alike. The fingers' pictures go
+// while a finger is down, the whole hint at the next press.
+GameObject& GestureHint(eng::Scene& s, GameObject& screen, const FingerHintData& pinch) {
+  GameObject& hint = ui::Group(s, "Gesture Hint", screen);
+  GameObject& plate = ui::Plate(s, "Plate", &hint, At({0.5f, 0}, {0, 24}, {560, 80}, {0.5f, 0}), {1, 1, 1, 0.8f});
+  ui::Label(s, "Label", &plate, "Drag to move, pinch or scroll to resize,\ntwist, right-drag or Q / E to turn", 21);
+  // The fingertips start either side of the sticker's middle (on a 1280 x 720 screen it sits 20
+  // units above the screen's), the pictures hanging below their tips, and move apart by the curve.
+  const glm::vec2 middle{0.0f, 20.0f}, tipInPicture{-3.0f, 44.0f}, toTip{22.0f, 8.0f};
+  FingerHintData away = pinch;
+  away.xAmount = -pinch.xAmount;
+  away.yAmount = -pinch.yAmount;
+  const struct {
+    const char* name;
+    glm::vec2 tip;
+    const FingerHintData& motion;
+  } fingers[] = {{"Finger 1", middle + toTip, pinch}, {"Finger 2", middle - toTip, away}};
+  for (const auto& f : fingers) {
+    AddFingerHint(s, ui::Group(s, f.name, hint), At({0.5f, 0.5f}, f.tip - tipInPicture, {96, 96}), f.motion);
+  }
+  hint.SetActive(false);
+  return hint;
 }
 
 }  // namespace
@@ -128,7 +137,7 @@ eng::GameObject& BuildStickerStage(SceneContext& ctx) {
   auto& stamper = stampObj.AddComponent<stickers::StampPainter>();
   stamper.decal = &decal;
   stamper.paintPoint = &aim.transform();
-  stamper.pinchLoop = &GestureHint(s, screen);
+  stamper.pinchLoop = &GestureHint(s, screen, ctx.data.ui.stickerHint);
   stamper.rot = d.rot;
   stamper.corner1 = d.corner1;
   stamper.corner2 = d.corner2;
