@@ -38,15 +38,22 @@ class SprayScreenshots : public SprayTest {
     Pointer("up", at);
     Frames(1);
   }
+  // The free pass's palette covers the screen's bottom edge, where the finger goes to spray the near
+  // edge of the shell: a drag that starts on the palette is the palette's, so the strokes start on
+  // the middle of the shell, as a player's would.
+  std::vector<glm::vec2> FromMiddle(std::vector<glm::vec2> points) {
+    points.insert(points.begin(), 0.5f * (Layout().min + Layout().max));
+    return points;
+  }
   std::string out_;
 };
 
 TEST_F(SprayScreenshots, FreePassMouldAndAFinishedTwoLayerStencil) {
-  EnterSpray();
+  EnterSpray(game::Controller::XBox, true);
   Colour(5);
-  SprayAlong(Rows(4, -0.05f, 0.5f));
+  SprayAlong(FromMiddle(Rows(4, -0.05f, 0.5f)));
   Colour(1);
-  SprayAndShoot(Rows(4, 0.5f, 1.05f), "spray_free_pass.png");
+  SprayAndShoot(FromMiddle(Rows(4, 0.5f, 1.05f)), "spray_free_pass.png");
   PressDone();
   WaitForPicker();
   Frames(2);

@@ -88,14 +88,15 @@ class SprayTest : public HeadlessGameTest {
   void PressDone() { ASSERT_TRUE(Press(std::string(kScreen) + "Done Button/Done")); }
 
   // Accepts a customer who brings `model`, waits out the clean stage's opening motion, completes the
-  // cleaning and picks the spray decoration on the selector.
-  void EnterSpray(game::Controller model = game::Controller::XBox) {
+  // cleaning (with all the dirt off first when `scrape` is set) and picks the spray decoration.
+  void EnterSpray(game::Controller model = game::Controller::XBox, bool scrape = false) {
     auto* character = Obj("Stages/0 Character").GetComponent<customers::CharacterStage>();
     character->queuedControllers[size_t(character->currentQueuePosition)] = model;
     ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
     Wait(2.7);
     auto* clean = Obj("Stages/1 Clean").GetComponent<stages::CleanStage>();
     ASSERT_TRUE(clean->canEnd);
+    if (scrape) ScrapeShellClean();
     clean->CommitEnd();
     Wait(1.1);
     ASSERT_TRUE(Press("UI/Stage Selector/Card/Spray"));

@@ -4,6 +4,7 @@
 //   SDL_VIDEODRIVER=offscreen WORKSHOP_SHOTS=docs build/<dir>/tests/test_stickers --gtest_filter='*Screenshots*'
 #include <cstdlib>
 
+#include "stages/clean/clean_stage.h"
 #include "stickers_fixture.h"
 
 namespace {
@@ -21,11 +22,25 @@ class StickerScreenshots : public StickersTest {
   void Shot(const std::string& name) {
     EXPECT_TRUE(Send({{"cmd", "screenshot"}, {"out", out_ + "/" + name}}).value("ok", false)) << name;
   }
+  // As a player comes to the stage: the customer accepted, the shell scraped clean, stickers chosen
+  // on the selector.
+  void EnterFromTheCounter() {
+    ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
+    Seconds(2.7);
+    auto* clean = Obj("Stages/1 Clean").GetComponent<stages::CleanStage>();
+    ASSERT_TRUE(clean->canEnd);
+    ScrapeShellClean();
+    clean->CommitEnd();
+    Seconds(1.1);
+    ASSERT_TRUE(Press("UI/Stage Selector/Card/Stickers"));
+    ASSERT_EQ(gm->currentStageIndex(), game::kStickerStage);
+    WaitForButtons();
+  }
   std::string out_;
 };
 
 TEST_F(StickerScreenshots, SprayModeAPreviewAndTheFinishedController) {
-  Enter();
+  EnterFromTheCounter();
   const eng::Camera* cam = eng::Camera::Main(scene());
   const glm::vec2 centre(cam->WorldToScreenPoint(gm->GetCurrentControllerTransform()->position()));
   const glm::vec3 mid = gm->GetCurrentControllerTransform()->position();

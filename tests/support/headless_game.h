@@ -18,7 +18,10 @@
 #include "app/game_app.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/paint/paint_brushes.h"
 #include "engine/platform/settings.h"
+#include "game/game_manager.h"
 #include "game/game_types.h"
 
 class HeadlessGameTest : public ::testing::Test {
@@ -89,6 +92,19 @@ class HeadlessGameTest : public ::testing::Test {
     if (eng::GameObject* card = scene().Find("UI/How To Play/Card"); card && card->activeInHierarchy()) {
       ASSERT_TRUE(Press("UI/How To Play/Card/Got it"));
     }
+  }
+
+  // Takes all the dirt off the current shell at once, with the scraping tool's own brush made big
+  // enough to cover it (for pictures of a finished controller; the clean stage still has to end).
+  void ScrapeShellClean() {
+    auto* brush = Obj("Tools/Scraper/Painter").GetComponent<eng::SphereBrush>();
+    ASSERT_NE(brush, nullptr);
+    const float radius = brush->radius;
+    brush->radius = 5.0f;
+    eng::PaintHit hit;
+    hit.point = game::GameManager::instance->GetCurrentControllerTransform()->position();
+    brush->Fire(hit);
+    brush->radius = radius;
   }
 
   bool acceptTerms_ = true;
