@@ -365,7 +365,10 @@ void AutoPlayer::SprayOver(const std::vector<glm::vec2>& path, const std::string
   eng::Transform* shell =
       game::GameManager::instance ? game::GameManager::instance->GetCurrentControllerTransform() : nullptr;
   if (!can || !shell) throw Stuck{"no spray can at '" + canPath + "' or no shell to spray"};
+  // The finger goes down on the middle of the shell, where a player starts: a drag that starts on the
+  // palette (which covers the screen's bottom edge) would be the palette's.
   std::vector<glm::vec2> screen;
+  if (std::optional<glm::vec2> at = can->FocusFor(shell->position())) screen.push_back(*at);
   for (const glm::vec2& p : path) {
     const glm::vec3 world = shell->TransformPoint({p.x, 0.0f, p.y});
     if (std::optional<glm::vec2> at = can->FocusFor(world)) screen.push_back(*at);
