@@ -16,8 +16,8 @@
 #include "app/frame_pacer.h"
 #include "app/recording.h"
 #include "app/replay.h"
-#include "app/x11_errors.h"
 #include "app/window_size.h"
+#include "app/x11_errors.h"
 #include "content/catalog_manager.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
@@ -369,7 +369,7 @@ int GameApp::RunWindow() {
   return 0;
 }
 
-bool GameApp::WindowFrame() {
+bool GameApp::WindowFrame(double now) {
   SDL_Window* window = gpu_ ? gpu_->window() : nullptr;
   const PumpResult events = PumpEvents(window, scene_->input());
   if (window && events.resized) RememberWindowSize(*settings_, window);
@@ -377,10 +377,19 @@ bool GameApp::WindowFrame() {
   // The page calls this once per animation frame, so the browser paces the frames: the game takes the
   // fixed steps the real time calls for and the frame is drawn once.
   renderer_->SetDrawEachStep(false);
-  const double now = Seconds();
-  if (lastTick_ < 0.0) lastTick_ = now - pacer_.step();
-  const int steps = AdvanceRealTime(now - lastTick_);
+  const double step = pacer_.step();
+  // The first frame leaves half a step owed, so frames a little early or late never tip one frame
+  // into no step and the next into two: the wobble would have to reach half a step.
+  if (lastTick_ < 0.0) lastTick_ = now - 1.5 * step;
+  double elapsed = now - lastTick_;
   lastTick_ = now;
+  // A frame within a millisecond of a whole number of steps counts as exactly that many: on a display
+  // a hair off the step's rate (59.94 Hz) the owed time would otherwise creep to a step's edge and
+  // then drop or double a step every few seconds. The game runs that hair off the clock instead.
+  constexpr double kSnap = 0.001;
+  const double whole = std::round(elapsed / step);
+  if (whole >= 1.0 && std::abs(elapsed - whole * step) < kSnap) elapsed = whole * step;
+  const int steps = AdvanceRealTime(elapsed);
   if (steps > 0) renderer_->RenderFrame();
   return true;
 }

@@ -73,9 +73,9 @@ class GameApp {
   // when the game is destroyed.
   int RunWindow();
   // One frame of a window whose frames are paced by someone else (the web page calls it once per
-  // animation frame): the window's events, the fixed steps the time since the last call calls for,
-  // then one draw. False once the window was asked to close.
-  bool WindowFrame();
+  // animation frame, with the frame's time in seconds): the window's events, the fixed steps the time
+  // since the last call calls for, then one draw. False once the window was asked to close.
+  bool WindowFrame(double now);
 
  private:
   Options options_;
@@ -95,7 +95,7 @@ class GameApp {
   std::unique_ptr<eng::Renderer> renderer_;
   std::unique_ptr<eng::UiSystem> ui_;
   std::unique_ptr<SessionRecorder> recorder_;  // goes first: its end mark reads the scene's frame
-  double lastTick_ = -1.0;  // seconds at the last WindowFrame; negative before the first
+  double lastTick_ = -1.0;                     // seconds at the last WindowFrame; negative before the first
 };
 
 // The driver's hooks into this game: pressing controls through the interface, screenshots, textures,

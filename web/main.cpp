@@ -18,8 +18,20 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/platform/web/browser_storage.h"
+#include "engine/render/renderer.h"
 
 namespace {
+
+// What the animation frames did since the page started: how many game steps each took and how many
+// WebGL draw calls the frames they drew should have made (one draw of the renderer's last frame per
+// animation frame that took a step). The page compares the draw calls with what it counted.
+struct FrameTally {
+  uint64_t frames = 0;
+  uint64_t steps = 0;
+  uint64_t byStepCount[4] = {};  // animation frames that took 0, 1, 2, 3 or more steps
+  uint64_t drawn = 0;            // animation frames that drew
+  uint64_t drawCalls = 0;        // the renderer's draw calls of the frames drawn
+};
 
 struct WebGame {
   app::Options options;
@@ -28,6 +40,8 @@ struct WebGame {
   std::string answer;  // the last driver answer, valid until the next command
   bool firstFrameReported = false;
   bool ended = false;
+  FrameTally tally;
+  std::string tallyText;
 };
 
 WebGame* web = nullptr;
@@ -47,28 +61,42 @@ void ReportFirstFrame() {
 // Ends the game: the store commits its last changes, the page's storage is written out.
 void End() {
   if (web->ended) return;
-  web->ended = true;
-  emscripten_cancel_main_loop();
+  web->ended = true;  // the next animation frame ends the loop
   web->driver.reset();
   web->game.reset();
   eng::web::PersistNow();
   EM_ASM({ Module.workshopCall("workshopEnded"); });
 }
 
-void Frame() {
-  if (web->ended) return;
+// One animation frame; `ms` is its time stamp (the display's frame, in milliseconds). False ends the
+// animation frames.
+EM_BOOL Frame(double ms, void*) {
+  if (web->ended) return EM_FALSE;
   if (web->driver) {
     // Under the driver game time moves only on its commands, as in `workshop --drive`: the page is
     // ready for them now, and the canvas shows the first frame once a "step" has drawn it.
     ReportFirstFrame();
-    return;
+    return EM_TRUE;
   }
-  if (!web->game->WindowFrame()) {
+  const uint64_t before = web->game->scene().time().frameCount;
+  // The frame's time stamp, not the clock when the callback runs: stamps are a display period apart,
+  // however late the page gets to run each frame.
+  if (!web->game->WindowFrame(ms / 1000.0)) {
     End();
-    return;
+    return EM_FALSE;
+  }
+  const uint64_t steps = web->game->scene().time().frameCount - before;
+  FrameTally& t = web->tally;
+  ++t.frames;
+  t.steps += steps;
+  ++t.byStepCount[steps < 3 ? steps : 3];
+  if (steps > 0) {
+    ++t.drawn;
+    t.drawCalls += web->game->renderer().stats().drawCalls;
   }
   ReportFirstFrame();
   eng::web::PersistIfChanged();
+  return EM_TRUE;
 }
 
 }  // namespace
@@ -89,6 +117,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* workshop_drive(const char* line) {
   else
     eng::web::PersistIfChanged();
   return web->answer.c_str();
+}
+
+// The frame tally as JSON (valid until the next call): {"frames", "steps", "byStepCount": [0, 1, 2, 3+],
+// "drawn", "drawCalls"}.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* workshop_frame_tally() {
+  if (!web) return "{}";
+  const FrameTally& t = web->tally;
+  web->tallyText = "{\"frames\":" + std::to_string(t.frames) + ",\"steps\":" + std::to_string(t.steps) +
+                   ",\"byStepCount\":[" + std::to_string(t.byStepCount[0]) + "," + std::to_string(t.byStepCount[1]) +
+                   "," + std::to_string(t.byStepCount[2]) + "," + std::to_string(t.byStepCount[3]) +
+                   "],\"drawn\":" + std::to_string(t.drawn) + ",\"drawCalls\":" + std::to_string(t.drawCalls) + "}";
+  return web->tallyText.c_str();
 }
 
 int main(int argc, char** argv) {
@@ -115,6 +155,6 @@ int main(int argc, char** argv) {
                                                 app::MakeDriverHooks(*web->game));
   }
   // The browser calls Frame once per display refresh; main returns and the page keeps running.
-  emscripten_set_main_loop(Frame, 0, false);
+  emscripten_request_animation_frame_loop(Frame, nullptr);
   return 0;
 }

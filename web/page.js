@@ -14,6 +14,7 @@
     failed: null,
     firstFrameMs: null,
     drive: function (line) { return window.Module.drive(line); },
+    frameTally: function () { return window.Module.frameTally(); },
   };
 
   function fail(text) {

@@ -109,6 +109,11 @@ Module.workshopCall = function (name, argument) {
   if (typeof Module[name] === 'function') Module[name](argument);
 };
 
+// How many game steps the animation frames took and how many draw calls they made (web/main.cpp).
+Module.frameTally = function () {
+  return JSON.parse(Module.ccall('workshop_frame_tally', 'string', [], []));
+};
+
 // The automation driver: one JSON command line in, one JSON answer line out (see docs/automation.md).
 Module.drive = function (line) {
   return Module.ccall('workshop_drive', 'string', ['string'], [typeof line === 'string' ? line : JSON.stringify(line)]);

@@ -1,11 +1,28 @@
 #include "engine/platform/url_opener.h"
 
 #include <SDL.h>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
 
 #include "engine/core/log.h"
+
+#if defined(__EMSCRIPTEN__)
+// In a page: a new tab, cut off from this page (no window.opener). A blocked pop-up opens no window,
+// which counts as a failure.
+EM_JS(int, OpenInNewTab, (const char* url), {
+  const w = window.open(UTF8ToString(url), '_blank');
+  if (!w) return 1;
+  try {
+    w.opener = null;
+  } catch (e) {
+  }
+  return 0;
+});
+#endif
 
 namespace eng {
 namespace {
@@ -18,6 +35,9 @@ std::string Lower(std::string s) {
 }  // namespace
 
 UrlOpener::UrlOpener(UrlOpenerDesc desc) : desc_(std::move(desc)) {
+#if defined(__EMSCRIPTEN__)
+  if (!desc_.launch) desc_.launch = [](const std::string& url) { return OpenInNewTab(url.c_str()); };
+#endif
   if (!desc_.launch) {
     desc_.launch = [](const std::string& url) {
       const int result = SDL_OpenURL(url.c_str());

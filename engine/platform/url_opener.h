@@ -1,10 +1,10 @@
 #pragma once
 // Opening a web address outside the game: the terms document in the browser, the game's page in the
 // app store. One service per program, registered on the scene. On a desktop it hands http and https
-// addresses to the system browser and ignores anything else with a log line (a store address means
-// nothing there); headless and under the automation driver it only records what it was asked to open,
-// so tests and tools can see it and nothing pops up. Callers pass addresses from the deployment
-// settings only.
+// addresses to the system browser (in a web page: a new tab) and ignores anything else with a log line
+// (a store address means nothing there); headless and under the automation driver it only records what
+// it was asked to open, so tests and tools can see it and nothing pops up. Callers pass addresses from
+// the deployment settings only.
 #include <functional>
 #include <string>
 #include <vector>

@@ -1,4 +1,6 @@
 // The window's pacing: real frame times become the same fixed steps a driven run takes.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,49 @@ TEST_F(WindowPacingTest, ARunWithASlowFrameTakesTheDriversSteps) {
     EXPECT_NEAR(a.z, b.z, 1e-5) << path;
   }
   std::filesystem::remove_all(dir);
+}
+
+// The page's pass of the window loop, once per animation frame with the frame's time stamp: at the
+// display's rate every frame takes the same steps, however the stamps wobble or drift, so motion never
+// stutters by a dropped or doubled step.
+TEST_F(WindowPacingTest, AnimationFramesTakeEvenStepsAtTheDisplaysRate) {
+  struct Case {
+    const char* what;
+    double period;  // seconds between animation frames
+    double wobble;  // how far a stamp may be early or late
+    int fewest, most;
+  };
+  const std::vector<Case> cases = {
+      {"60 Hz", kStep, 0.0, 1, 1},
+      {"60 Hz with stamps up to 3 ms early or late", kStep, 0.003, 1, 1},
+      {"59.94 Hz", 1001.0 / 60000.0, 0.0, 1, 1},
+      {"30 Hz", 2.0 * kStep, 0.0005, 2, 2},
+      {"120 Hz", kStep / 2.0, 0.0, 0, 1},
+  };
+  constexpr int kFrames = 600;
+  for (const Case& c : cases) {
+    const std::string dir = dir_ + "_page";
+    app::Options o;
+    o.display = app::DisplayMode::Headless;
+    o.dataDir = dir;
+    o.assetsDir = WORKSHOP_SOURCE_DIR;
+    app::GameApp page(o);
+    int fewest = 1000, most = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      const double stamp = 50.0 + frame * c.period + c.wobble * std::sin(frame * 2.4);
+      const uint64_t before = page.scene().time().frameCount;
+      ASSERT_TRUE(page.WindowFrame(stamp));
+      const int took = int(page.scene().time().frameCount - before);
+      if (frame == 0) continue;  // the first frame takes one step: there was no frame before it
+      fewest = std::min(fewest, took);
+      most = std::max(most, took);
+    }
+    EXPECT_EQ(fewest, c.fewest) << c.what;
+    EXPECT_EQ(most, c.most) << c.what;
+    // Game time keeps to the frames' time.
+    EXPECT_NEAR(page.scene().time().time, kFrames * c.period, 2.0 * kStep) << c.what;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace
