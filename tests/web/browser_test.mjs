@@ -2,11 +2,13 @@
 //
 // The page is served from a local server that also plays the telemetry and remote-configuration host.
 // Driven through the page's automation driver (the same JSON lines as `workshop --drive`), with real
-// mouse and touch events dispatched on the canvas, the test serves one customer through the colour dip,
-// checks the coins reach 100 and survive a reload, that a screenshot of the hand-back shows the scene,
+// mouse and touch events dispatched on the canvas, the test accepts the terms, puts each stage's tip
+// away, serves one customer through the colour dip, checks the coins reach 100 and survive a reload, that a screenshot of the hand-back shows the scene,
 // that the design-variant event posted by the page is byte for byte the one the desktop build posts for
-// the same event, and that the console shows no error. It also measures the first frame and the frame
-// time, and prints them.
+// the same event, and that the console shows no error. Without the driver it plays in real time: each
+// animation frame takes the game steps its time calls for and draws once, a click reaches the game, and
+// the terms link opens in a new tab. It also measures the first frame and the frame time, and prints
+// them.
 //
 //   node tests/web/browser_test.mjs SITE_DIR
 // Environment: CHROMIUM (the browser; default: chromium on PATH), WORKSHOP_DESKTOP (the desktop program
@@ -63,6 +65,7 @@ function finish() {
 const telemetryKey = 'webtest-key-0123';  // 16 bytes: AES-128
 const clientTag = 'WEBTEST';
 const variant = 'WebVariant7';
+const termsPath = '/terms.html';
 const posts = [];  // {body, contentType, origin, from}
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json'};
@@ -85,6 +88,11 @@ const server = http.createServer((req, res) => {
     });
     return;
   }
+  if (url.pathname === termsPath) {
+    res.writeHead(200, {'Content-Type': 'text/html'});
+    res.end('<!doctype html><title>Terms of use</title><p>The terms of use.</p>');
+    return;
+  }
   if (req.method !== 'GET' && req.method !== 'HEAD') {
     res.writeHead(405);
     res.end();
@@ -104,7 +112,7 @@ const server = http.createServer((req, res) => {
 await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
 const deploy = {telemetry_url: origin, telemetry_key: telemetryKey, client_tag: clientTag,
-                remote_config_url: origin + '/api/v1/config', store_build: 'Amazon'};
+                remote_config_url: origin + '/api/v1/config', store_build: 'Amazon', terms_url: origin + termsPath};
 
 // ---------------------------------------------------------------------------------------------------
 // The browser
@@ -136,7 +144,19 @@ try {
 }
 const page = await browser.newPage();
 await page.setViewport({width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: true});
-await page.evaluateOnNewDocument(d => { window.workshopDeploy = d; }, deploy);
+await page.evaluateOnNewDocument(d => {
+  window.workshopDeploy = d;
+  // Every WebGL draw call the page makes, counted: the game's frame tally says how many it should be.
+  window.webglDraws = 0;
+  const proto = window.WebGL2RenderingContext && WebGL2RenderingContext.prototype;
+  if (proto) {
+    for (const name of ['drawArrays', 'drawElements', 'drawArraysInstanced', 'drawElementsInstanced',
+                        'drawRangeElements']) {
+      const original = proto[name];
+      proto[name] = function (...a) { window.webglDraws++; return original.apply(this, a); };
+    }
+  }
+}, deploy);
 
 const consoleErrors = [];
 page.on('console', m => { if (m.type() === 'error') consoleErrors.push(m.text()); });
@@ -168,9 +188,11 @@ const state = () => drive({cmd: 'state'});
 const where = p => drive({cmd: 'where', path: p});
 const active = async p => (await drive({cmd: 'object', path: p})).activeInHierarchy;
 
-// Steps one frame at a time until `ready()` holds; fails after `seconds` of game time.
+// Steps one frame at a time until `ready()` holds; fails after `seconds` of game time. A stage's tip
+// that shows meanwhile is read and put away, as a player does.
 async function until(what, ready, seconds = 60) {
   for (let frames = 0; frames < seconds * 60; frames++) {
+    await putTipAway();
     if (await ready()) return;
     await step(1);
   }
@@ -190,11 +212,18 @@ async function toPage(x, y) {
   }, x, y);
 }
 
-// A click with the mouse: down and up a frame apart, as a player's tap.
-async function click(p) {
-  await until(`'${p}' to be pressable`, () => pressable(p));
+// A press of a shown control where it is now: with the mouse, down and up a frame apart, as a
+// player's click; or with a finger.
+async function pressNow(p, finger) {
   const spot = await where(p);
   const at = await toPage(spot.x, spot.y);
+  if (finger) {
+    await page.touchscreen.touchStart(at.x, at.y);
+    await step(1);
+    await page.touchscreen.touchEnd();
+    await step(1);
+    return;
+  }
   await page.mouse.move(at.x, at.y);
   await step(1);
   await page.mouse.down();
@@ -203,15 +232,22 @@ async function click(p) {
   await step(1);
 }
 
+// The first-time tip of a stage, when one is up: "Got it" with a finger.
+const tipButton = 'UI/How To Play/Card/Got it';
+async function putTipAway() {
+  if (await pressable(tipButton)) await pressNow(tipButton, true);
+}
+
+// A click with the mouse, once the control can be pressed.
+async function click(p) {
+  await until(`'${p}' to be pressable`, () => pressable(p));
+  await pressNow(p, false);
+}
+
 // A tap with a finger.
 async function tap(p) {
   await until(`'${p}' to be pressable`, () => pressable(p));
-  const spot = await where(p);
-  const at = await toPage(spot.x, spot.y);
-  await page.touchscreen.touchStart(at.x, at.y);
-  await step(1);
-  await page.touchscreen.touchEnd();
-  await step(1);
+  await pressNow(p, true);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -225,6 +261,7 @@ async function serveOneCustomer() {
   // Cleaning: the scraper follows the mouse's movement while the button is held, a row at a time.
   await until('the scraping tool', () => active('Stages/1 Clean/Tool'), 10);
   await step(36);
+  await putTipAway();
   const centre = await toPage(640, 360);
   let finger = {...centre};
   await page.mouse.move(finger.x, finger.y);
@@ -288,6 +325,7 @@ async function serveOneCustomer() {
       strokes.push({x: pass % 2 ? bowl.x + 220 - 440 * t : bowl.x - 220 + 440 * t, y});
     }
   }
+  await putTipAway();
   const first = await toPage(strokes[0].x, strokes[0].y);
   await page.touchscreen.touchStart(first.x, first.y);
   await step(1);
@@ -389,6 +427,18 @@ try {
   const start = await state();
   check('the page starts the game in stage 0 with no coins', start.stage === 0 && start.coins === 0,
         JSON.stringify(start));
+
+  // The first start asks for the terms. Their link, driven, is recorded and opens no tab; then the
+  // player accepts them.
+  const tabs = (await browser.pages()).length;
+  check('the first start shows the terms page', await active('UI/Terms'));
+  await click('UI/Terms/Card/Read');
+  const asked = (await state()).lastOpenedUrl;
+  check('driven, the terms link is recorded and opens no tab',
+        asked === deploy.terms_url && (await browser.pages()).length === tabs, `recorded '${asked}'`);
+  await click('UI/Terms/Card/Accept');
+  await until('the terms page to close', async () => !(await active('UI/Terms')), 10);
+  check('the terms are accepted with a click', true);
   await serveOneCustomer();
   const served = await state();
   check('one customer served through the colour dip earns 100 coins', served.coins === 100, `coins ${served.coins}`);
@@ -419,14 +469,30 @@ try {
   await step(120);
   await drive({cmd: 'screenshot', out: '/tmp/frame.png'});
   figures.webFrameMs = +((performance.now() - t0) / 120).toFixed(2);
+  fs.writeFileSync(path.join(outDir, 'web-1280x720.png'), await page.screenshot({type: 'png'}));
+
+  // Where the settings' controls are at 1280x720, for the player's clicks in real time below.
+  await click('UI/HUD/Settings');
+  await until('the settings panel', () => pressable('UI/Settings/Card/Terms'), 10);
+  await step(30);
+  const settingsSpots = {gear: await where('UI/HUD/Settings'), terms: await where('UI/Settings/Card/Terms'),
+                         close: await where('UI/Settings/Card/Close')};
+  await click('UI/Settings/Card/Close');
+  await until('the settings panel to close', async () => !(await active('UI/Settings')), 10);
 
   // The canvas follows the window: a phone held upright, then a screen of twice the pixel density.
   for (const view of [{width: 720, height: 1280, deviceScaleFactor: 1}, {width: 400, height: 700, deviceScaleFactor: 2},
                       {width: 1280, height: 720, deviceScaleFactor: 1}]) {
     await page.setViewport({...view, hasTouch: true});
-    await step(2);
-    const screen = (await where('UI/0 Character Screen/Accept')).screen;
     const want = [view.width * view.deviceScaleFactor, view.height * view.deviceScaleFactor];
+    // The page hears of the new size when the browser gets round to it: a busy machine may take a while.
+    let screen = [];
+    for (const t0 = Date.now(); Date.now() - t0 < 15000;) {
+      await step(1);
+      screen = (await where('UI/0 Character Screen/Accept')).screen;
+      if (screen[0] === want[0] && screen[1] === want[1]) break;
+      await new Promise(r => setTimeout(r, 100));
+    }
     check(`the game draws ${want[0]}x${want[1]} pixels in a ${view.width}x${view.height} window at ` +
           `${view.deviceScaleFactor}x`, screen[0] === want[0] && screen[1] === want[1], JSON.stringify(screen));
   }
@@ -436,7 +502,8 @@ try {
   if (check('a desktop build is there to compare the telemetry body with', desktop !== null,
             'build the desktop program first (cmake --preset ci && cmake --build --preset ci)')) {
     const before = posts.length;
-    await runDesktop(desktop, ['--headless'], [{cmd: 'step', frames: 240}, {cmd: 'quit'}],
+    await runDesktop(desktop, ['--headless'],
+                     [{cmd: 'press', path: 'UI/Terms/Card/Accept'}, {cmd: 'step', frames: 240}, {cmd: 'quit'}],
                      {WORKSHOP_TELEMETRY_URL: deploy.telemetry_url, WORKSHOP_TELEMETRY_KEY: telemetryKey,
                       WORKSHOP_CLIENT_TAG: clientTag, WORKSHOP_REMOTE_CONFIG_URL: deploy.remote_config_url,
                       WORKSHOP_STORE_BUILD: deploy.store_build});
@@ -469,13 +536,68 @@ try {
   check('the page runs the game in real time', rate.frames > 10 && liveVariety.colours > 150,
         `${rate.frames} frames in ${Math.round(rate.ms)} ms, ${liveVariety.colours} colours`);
 
+  // Each animation frame takes the steps its real time calls for and draws once: over three seconds the
+  // game time keeps up with the clock, and every WebGL draw call belongs to one frame the game drew.
+  const tally = () => page.evaluate(() => ({...workshop.frameTally(), webglDraws: window.webglDraws,
+                                             ms: performance.now()}));
+  const before = await tally();
+  await new Promise(r => setTimeout(r, 3000));
+  const after = await tally();
+  const frames = after.frames - before.frames, steps = after.steps - before.steps;
+  const byStepCount = after.byStepCount.map((n, i) => n - before.byStepCount[i]);
+  const drawCalls = after.drawCalls - before.drawCalls, webglDraws = after.webglDraws - before.webglDraws;
+  const gameSeconds = steps / 60, clockSeconds = (after.ms - before.ms) / 1000;
+  figures.realTimeFrames = {frames, steps, byStepCount, drawn: after.drawn - before.drawn};
+  check('each animation frame draws the game once', frames >= 5 && webglDraws === drawCalls && drawCalls > 0,
+        `${frames} frames; ${webglDraws} WebGL draw calls, the game's frames account for ${drawCalls}`);
+  // A frame later than a quarter of a second makes up only that much (the game slows instead of jumping).
+  const owed = Math.min(clockSeconds, frames * 0.25);
+  check('real time: game time keeps to the clock', Math.abs(gameSeconds - owed) < 0.1 * owed + 2 / 60,
+        `${steps} steps (${gameSeconds.toFixed(2)} s) in ${clockSeconds.toFixed(2)} s over ${frames} frames`);
+  // Where the page keeps up with the display, every frame takes one step (a stutter is a frame with none
+  // followed by one with two). A machine too slow for that takes several steps a frame, evenly.
+  if (frames / clockSeconds > 50) {
+    check('at the display\'s rate every animation frame takes one step', byStepCount[1] >= frames - 2,
+          `frames by steps taken (0, 1, 2, 3+): ${JSON.stringify(byStepCount)}`);
+  } else {
+    console.log(`web test: note the page drew ${(frames / clockSeconds).toFixed(1)} frames a second here, too few ` +
+                `to check that each takes one step (frames by steps taken: ${JSON.stringify(byStepCount)})`);
+  }
+
+  // A player's clicks in real time: the settings' gear, then their terms link, which opens in a new tab.
+  const realClick = async spot => {
+    const at = await toPage(spot.x, spot.y);
+    await page.mouse.move(at.x, at.y);
+    await page.mouse.down();
+    await new Promise(r => setTimeout(r, 80));
+    await page.mouse.up();
+  };
+  await realClick(settingsSpots.gear);
+  await new Promise(r => setTimeout(r, 1200));
+  const opened = browser.waitForTarget(t => t.url() === deploy.terms_url, {timeout: 10000}).catch(() => null);
+  await realClick(settingsSpots.terms);
+  const termsTab = await opened;
+  check('in real time a click opens the settings, and their terms link opens in a new tab', termsTab !== null,
+        'no tab opened the terms address');
+  if (termsTab) {
+    const termsPage = await termsTab.page();
+    check('the terms tab cannot reach the game\'s page', await termsPage.evaluate('window.opener === null'));
+    await termsPage.close();
+  }
+  await page.bringToFront();
+  await realClick(settingsSpots.close);
+
   // The desktop offscreen build on the same machine, for the ratio.
   const release = desktopProgram('release');
   if (release) {
+    // The same screen as the page's: the terms accepted, the tip put away, the customer waiting.
     const answers = await runDesktop(release, ['--offscreen', '--size', '1280x720'],
-                                     [{cmd: 'step', frames: 60}, {cmd: 'step', frames: 120},
-                                      {cmd: 'screenshot', out: path.join(outDir, 'desktop.png')}, {cmd: 'quit'}]);
-    figures.desktopFrameMs = +((answers[1].ms + answers[2].ms) / 120).toFixed(2);
+                                     [{cmd: 'press', path: 'UI/Terms/Card/Accept'}, {cmd: 'step', frames: 60},
+                                      {cmd: 'press', path: tipButton}, {cmd: 'step', frames: 180},
+                                      {cmd: 'step', frames: 120},
+                                      {cmd: 'screenshot', out: path.join(outDir, 'desktop-1280x720.png')},
+                                      {cmd: 'quit'}]);
+    figures.desktopFrameMs = +((answers[4].ms + answers[5].ms) / 120).toFixed(2);
     figures.webToDesktopFrameTime = +(figures.webFrameMs / figures.desktopFrameMs).toFixed(2);
   }
 
