@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/driver.h"
 #include "app/game_app.h"
 #include "customers/character_stage.h"
 #include "engine/core/game_object.h"
@@ -39,9 +40,12 @@ namespace {
 
 enum class Stage { Character, Clean, ColourDip };
 
+constexpr int kStageFrames = 200;  // frames timed in each stage
+constexpr int kStirFrames = 360;   // six sweeps there and back
+
 app::Options GameOptions(int width, int height) {
   app::Options o;
-  o.drive = true;  // the debug keys drop the dip's colours
+  o.drive = true;
   o.display = app::DisplayMode::Offscreen;
   o.width = width;
   o.height = height;
@@ -56,24 +60,58 @@ void Frames(app::GameApp& game, int n) {
   }
 }
 
-// Brings a fresh game to `stage` as a player would see it: the camera arrived, the colour dip with its
-// three drops fallen and spread.
+// Taps an interface control through the real input path, as the automation driver does.
+bool Press(app::GameApp& game, const std::string& path) {
+  app::Driver driver(game.scene(), game.settings(), 1.0 / 60.0, app::MakeDriverHooks(game));
+  return driver.Handle(R"({"cmd":"press","path":")" + path + R"("})").find(R"("ok":true)") != std::string::npos;
+}
+
+// Puts a stage's tip away once it has come up, as a player does on a first visit.
+void DismissTip(app::GameApp& game) {
+  Frames(game, 30);
+  Press(game, "UI/How To Play/Card/Got it");
+}
+
+// With WORKSHOP_BENCH_SHOTS set to a folder, saves what a benchmark measures there as `name`.png, so
+// the view timed can be looked at.
+void Shot(app::GameApp& game, const std::string& name) {
+  if (const char* folder = std::getenv("WORKSHOP_BENCH_SHOTS")) {
+    game.renderer().SaveScreenshot(std::string(folder) + "/" + name + ".png");
+  }
+}
+
+const char* StageName(Stage stage) {
+  switch (stage) {
+    case Stage::Character:
+      return "character";
+    case Stage::Clean:
+      return "clean";
+    case Stage::ColourDip:
+      return "colour_dip";
+  }
+  return "stage";
+}
+
+// Brings a fresh game to `stage` as a player would see it: the terms accepted, the stage's tip put
+// away, the camera arrived, the colour dip with its three drops fallen and spread.
 void Enter(app::GameApp& game, Stage stage) {
+  Frames(game, 2);
+  Press(game, "UI/Terms/Card/Accept");
+  DismissTip(game);
   Frames(game, 120);  // the opening motion to the counter
   if (stage == Stage::Character) return;
   if (stage == Stage::Clean) {
     game.scene().Find("Stages/0 Character")->GetComponent<customers::CharacterStage>()->SelectCharacter();
+    DismissTip(game);
     Frames(game, 200);
     return;
   }
   game::GameManager::instance->SetController(game::Controller::XBox);
   game::GameManager::instance->SelectStage(2);
-  Frames(game, 12);
-  for (int k = 0; k < 3; ++k) {
-    game.scene().input().FeedKey("K", true);
-    Frames(game, 1);
-    game.scene().input().FeedKey("K", false);
-    Frames(game, 70);
+  DismissTip(game);
+  for (int k : {1, 5, 3}) {  // red, blue and yellow, each dropped and spread before the next
+    Press(game, "UI/2 Colour Dip Screen/Colours/Colour " + std::to_string(k));
+    Frames(game, 108);
   }
 }
 
@@ -111,6 +149,7 @@ void BM_StageFrame(benchmark::State& state, Stage stage, int width, int height) 
     return;
   }
   Enter(game, stage);
+  Shot(game, std::string(StageName(stage)) + "_" + std::to_string(width) + "x" + std::to_string(height));
   eng::Renderer& renderer = game.renderer();
   eng::GpuDevice& device = *renderer.device();
   const auto t0 = std::chrono::steady_clock::now();
@@ -132,7 +171,10 @@ void BM_StageFrame(benchmark::State& state, Stage stage, int width, int height) 
 // A stirring frame of the colour dip, the stick swept to and fro across the bowl: the smear lands on
 // the liquid every frame. `uploads` false keeps the painted texture off the GPU (the liquid shows a
 // still copy of the same size instead), so the two differ only in the upload and its mipmaps.
-void BM_StirringFrame(benchmark::State& state, bool uploads) {
+// `waited` waits for each frame to be drawn; otherwise frames go as the window's loop sends them (up
+// to GpuDevice::kMaxFramesInFlight queued), so an upload that had to wait for a queued frame still
+// drawing from the texture would show as a slower frame.
+void BM_StirringFrame(benchmark::State& state, bool uploads, bool waited) {
   app::GameApp game(GameOptions(1280, 720));
   if (!game.ok()) {
     state.SkipWithError(("no offscreen GL context: " + game.error()).c_str());
@@ -160,11 +202,17 @@ void BM_StirringFrame(benchmark::State& state, bool uploads) {
     in.FeedPointerMove(centre.x - 200.0f + 400.0f * (t < 1.0f ? t : 2.0f - t),
                        centre.y + 40.0f * float((i / 60) % 3 - 1));
     game.Step();
-    game.renderer().device()->Finish();
+    if (waited) game.renderer().device()->Finish();
     uploaded += game.renderer().stats().uploadedBytes;
     ++i;
   }
+  game.renderer().device()->Finish();
+  Shot(game, std::string("stirring") + (uploads ? "" : "_still") + (waited ? "" : "_queued"));
   in.FeedMouseButton(0, false);
+  if (uploads && uploaded == 0) {
+    state.SkipWithError("no paint reached the GPU: the stick did not stir the liquid");
+    return;
+  }
   state.counters["uploadKB"] = benchmark::Counter(double(uploaded) / 1024.0, benchmark::Counter::kAvgIterations);
   state.counters["mipBuilds"] = double(painted->mipBuilds());
 }
@@ -191,19 +239,33 @@ void BM_OffscreenAutoplayPeakMemory(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OffscreenAutoplayPeakMemory)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+// Each runs once, for a fixed number of frames: bringing the game to its stage takes longer than the
+// frames timed, so the harness must not start it again to find an iteration count.
 BENCHMARK_CAPTURE(BM_StageFrame, Character720p, Stage::Character, 1280, 720)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_StageFrame, Clean720p, Stage::Clean, 1280, 720)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->Iterations(kStageFrames)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StageFrame, Clean720p, Stage::Clean, 1280, 720)
+    ->Iterations(kStageFrames)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StageFrame, ColourDip720p, Stage::ColourDip, 1280, 720)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->Iterations(kStageFrames)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StageFrame, CharacterPortrait, Stage::Character, 540, 960)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_StageFrame, CleanPortrait, Stage::Clean, 540, 960)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->Iterations(kStageFrames)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StageFrame, CleanPortrait, Stage::Clean, 540, 960)
+    ->Iterations(kStageFrames)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_StageFrame, ColourDipPortrait, Stage::ColourDip, 540, 960)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_StirringFrame, WithUploads, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_StirringFrame, WithoutUploads, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->Iterations(kStageFrames)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StirringFrame, WithUploads, true, true)->Iterations(kStirFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StirringFrame, WithoutUploads, false, true)
+    ->Iterations(kStirFrames)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StirringFrame, QueuedWithUploads, true, false)
+    ->Iterations(kStirFrames)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StirringFrame, QueuedWithoutUploads, false, false)
+    ->Iterations(kStirFrames)
+    ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/geometric.hpp>
 
@@ -67,6 +68,18 @@ void ShadowFootprint(const ShadowItem& s, const glm::vec3& l, glm::vec3* lo, glm
   }
 }
 
+// The shaders whose output alpha is the texture's times "_Color"'s (the base shader's is always 1).
+bool AlphaFollowsColor(const std::string& shader) {
+  return shader == "standard" || shader == "unlit" || shader == "liquid" || shader == "mould" || shader == "particle";
+}
+
+// A blended material of one of those shaders with a clear "_Color" leaves every pixel as it was: alpha
+// blending and adding both weigh it by its alpha of 0, and neither writes depth. Colour layers wait so
+// on the shells until a stage gives them a colour.
+bool DrawsNothing(const Material& m) {
+  return m.blend != BlendMode::Opaque && m.color().a <= 0.0f && AlphaFollowsColor(m.shader());
+}
+
 struct Gatherer {
   const Frustum& frustum;
   glm::vec3 eye;
@@ -116,6 +129,7 @@ struct Gatherer {
     if (subs == 0) return;
     for (uint32_t i = 0; i < uint32_t(mr.materialCount()); ++i) {
       const Material& m = mr.sharedMaterial(i);
+      if (DrawsNothing(m)) continue;
       DrawItem item{mesh, std::min(i, subs - 1), &m, model, distance};
       (m.blend == BlendMode::Opaque ? out.opaque : out.transparent).push_back(item);
     }

@@ -1,10 +1,11 @@
 // What a frame draws, decided on the CPU: levels of detail by size on screen, shadows by where they
-// fall, and the simplified meshes shadows are drawn from.
+// fall, the simplified meshes shadows are drawn from, and layers that would change no pixel left out.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -76,6 +77,45 @@ TEST_F(DrawListTest, AShadowIsDrawnWhereverItFallsInViewAndFromItsShadowMesh) {
   ASSERT_EQ(list.shadows.size(), 1u);
   EXPECT_EQ(list.shadows[0].mesh, simple.get());
   EXPECT_FLOAT_EQ(glm::length(list.lightDir), 1.0f);
+}
+
+TEST_F(DrawListTest, ABlendedLayerWithAClearColourIsLeftOutUnlessItsShaderIgnoresTheColoursAlpha) {
+  struct Case {
+    const char* shader;
+    BlendMode blend;
+    float alpha;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"standard", BlendMode::Alpha, 0.0f, false},   // a colour layer waiting for its colour
+      {"unlit", BlendMode::Additive, 0.0f, false},   // adds nothing
+      {"standard", BlendMode::Alpha, 0.01f, true},   // faint, but there
+      {"standard", BlendMode::Opaque, 0.0f, true},   // opaque writes colour and depth whatever its alpha
+      {"base", BlendMode::Alpha, 0.0f, true},        // its alpha is always 1
+      {"shadow", BlendMode::Alpha, 0.0f, true},      // not one of the shaders known to follow the colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.shader) + " alpha " + std::to_string(c.alpha));
+    Scene local;
+    GameObject& cam = local.CreateObject("Main Camera");
+    cam.transform().SetPosition({0, 2, -10});
+    cam.AddComponent<Camera>().SetScreenSize({1280, 720});
+    auto body = std::make_shared<Material>("standard");
+    auto layer = std::make_shared<Material>(c.shader);
+    layer->blend = c.blend;
+    layer->SetColor(glm::vec4(1.0f, 1.0f, 1.0f, c.alpha));
+    local.CreateObject("Shell").AddComponent<MeshRenderer>(std::make_shared<Mesh>(MakeBox(glm::vec3(1.0f)), "box"),
+                                                           std::vector{body, layer});
+    local.FinishBuild();
+    DrawList list;
+    BuildDrawList(local, *local.Find("Main Camera")->GetComponent<Camera>(), list);
+    size_t layers = 0;
+    for (const auto* items : {&list.opaque, &list.transparent}) {
+      for (const DrawItem& item : *items) layers += item.material == layer.get();
+    }
+    EXPECT_EQ(layers, c.drawn ? 1u : 0u);
+    EXPECT_EQ(list.size(), c.drawn ? 2u : 1u) << "the body is always drawn";
+  }
 }
 
 TEST(ShadowMesh, MergesVerticesOnTheGridKeepsTheOutlineAndDropsCollapsedTriangles) {
