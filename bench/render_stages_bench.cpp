@@ -82,12 +82,9 @@ void Shot(app::GameApp& game, const std::string& name) {
 
 const char* StageName(Stage stage) {
   switch (stage) {
-    case Stage::Character:
-      return "character";
-    case Stage::Clean:
-      return "clean";
-    case Stage::ColourDip:
-      return "colour_dip";
+    case Stage::Character: return "character";
+    case Stage::Clean: return "clean";
+    case Stage::ColourDip: return "colour_dip";
   }
   return "stage";
 }
@@ -197,6 +194,7 @@ void BM_StirringFrame(benchmark::State& state, bool uploads, bool waited) {
   Frames(game, 2);
   int i = 0;
   size_t uploaded = 0;
+  double uploadMs = 0.0;
   for (auto _ : state) {
     const float t = float(i % 60) / 30.0f;  // there and back in a second
     in.FeedPointerMove(centre.x - 200.0f + 400.0f * (t < 1.0f ? t : 2.0f - t),
@@ -204,6 +202,7 @@ void BM_StirringFrame(benchmark::State& state, bool uploads, bool waited) {
     game.Step();
     if (waited) game.renderer().device()->Finish();
     uploaded += game.renderer().stats().uploadedBytes;
+    uploadMs += game.renderer().stats().uploadMs;
     ++i;
   }
   game.renderer().device()->Finish();
@@ -214,6 +213,7 @@ void BM_StirringFrame(benchmark::State& state, bool uploads, bool waited) {
     return;
   }
   state.counters["uploadKB"] = benchmark::Counter(double(uploaded) / 1024.0, benchmark::Counter::kAvgIterations);
+  state.counters["uploadMs"] = benchmark::Counter(uploadMs, benchmark::Counter::kAvgIterations);
   state.counters["mipBuilds"] = double(painted->mipBuilds());
 }
 

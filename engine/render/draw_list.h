@@ -1,8 +1,9 @@
 #pragma once
 // What one frame draws, gathered from the scene without touching GL: the meshes of active renderers
 // (culled against the camera, at the level of detail their size on screen calls for, opaque front to
-// back, transparent back to front, blended layers that would change no pixel left out), the shadows whose footprint the camera sees, the particle systems
-// and the light. Building it is plain CPU work, so it is measured and tested without a GPU.
+// back, transparent back to front, blended layers that would change no pixel left out), the shadows whose footprint the
+// camera sees, the particle systems and the light. Building it is plain CPU work, so it is measured and tested without
+// a GPU.
 #include <cstdint>
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include <glm/geometric.hpp>
@@ -267,6 +268,7 @@ void Renderer::GatherInterfaceQuads() {
 }
 
 void Renderer::PrepareTextures() {
+  const auto start = std::chrono::steady_clock::now();
   GpuDevice& dev = *device_;
   Gpu& g = *gpu_;
   size_t before = 0, after = 0;
@@ -290,6 +292,7 @@ void Renderer::PrepareTextures() {
   for (const Quad2D& q : frameQuads_.quads()) sync(q.texture);
   stats_.uploadedBytes = after - before;
   g.state.ForgetTextures();  // uploads bound their textures behind the cache's back
+  stats_.uploadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void Renderer::SetSceneUniforms(const Camera& camera) {

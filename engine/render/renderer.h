@@ -42,6 +42,7 @@ struct RenderStats {
   size_t quads = 0;
   size_t triangles = 0;      // every pass's, shadows, particles and interface quads included
   size_t uploadedBytes = 0;  // texture pixels sent to the GPU for this frame
+  double uploadMs = 0.0;     // wall time the frame spent sending them (waits for the GPU included)
 };
 
 class Renderer {

@@ -11,6 +11,10 @@
 #include "engine/render/gpu_device.h"
 
 namespace eng {
+
+static_assert(Texture::kGpuCopies == int(GpuDevice::kMaxFramesInFlight) + 1,
+              "a painted texture needs a copy for each frame in flight and one for the frame being made");
+
 namespace {
 
 const char* kTag = "render";
@@ -28,6 +32,18 @@ TextureRect Union(const TextureRect& a, const TextureRect& b) {
   int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
   int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
   return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Adds a (clipped, non-empty) rectangle to a pending list, which past kMaxDirtyRects becomes its
+// bounding box.
+void AddRect(std::vector<TextureRect>& rects, const TextureRect& r) {
+  if (rects.size() >= kMaxDirtyRects) {
+    TextureRect box = r;
+    for (const auto& d : rects) box = Union(box, d);
+    rects.assign(1, box);
+    return;
+  }
+  rects.push_back(r);
 }
 
 }  // namespace
@@ -111,25 +127,29 @@ Texture::Texture(Image image, const TextureDesc& desc) : image_(std::move(image)
 Texture::~Texture() { ReleaseGpu(); }
 
 void Texture::ReleaseGpu() {
-  if (glName_ && !gpuLife_.expired()) {
-    GLuint n = glName_;
-    glDeleteTextures(1, &n);
+  const bool alive = !gpuLife_.expired();
+  for (GlCopy& c : copies_) {
+    if (c.name && alive) {
+      GLuint n = c.name;
+      glDeleteTextures(1, &n);
+    }
+    c = GlCopy{};
   }
-  glName_ = 0;
+  current_ = 0;
   gpuLife_.reset();
+}
+
+int Texture::gpuCopies() const {
+  int n = 0;
+  for (const GlCopy& c : copies_) n += c.name != 0;
+  return n;
 }
 
 void Texture::MarkDirty(const TextureRect& rect) {
   if (fullDirty_) return;
   TextureRect r = Clip(rect, width(), height());
   if (r.width == 0) return;
-  if (dirty_.size() >= kMaxDirtyRects) {
-    TextureRect box = r;
-    for (const auto& d : dirty_) box = Union(box, d);
-    dirty_.assign(1, box);
-    return;
-  }
-  dirty_.push_back(r);
+  AddRect(dirty_, r);
 }
 
 void Texture::MarkAllDirty() {
@@ -190,78 +210,117 @@ void Texture::SetMinFilter(bool useMips) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
 }
 
-// Builds the mipmaps of the bound texture and samples them again.
-void Texture::BuildMips() {
+// Builds the mipmaps of the bound copy and samples them again.
+void Texture::BuildMips(GlCopy& copy) {
   glGenerateMipmap(GL_TEXTURE_2D);
-  if (mipsStale_) SetMinFilter(true);
-  mipsStale_ = false;
+  if (copy.mipsStale) SetMinFilter(true);
+  copy.mipsStale = false;
   ++mipBuilds_;
+}
+
+void Texture::CreateCopy(GlCopy& copy, bool buildMips) {
+  GLuint n = 0;
+  glGenTextures(1, &n);
+  copy = GlCopy{.name = n};
+  glBindTexture(GL_TEXTURE_2D, n);
+  const bool linear = desc_.filter == TextureFilter::Linear;
+  const GLint wrap = desc_.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  SetMinFilter(desc_.mipmaps && buildMips);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image_.width, image_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image_.pixels.data());
+  uploadedBytes_ += image_.pixels.size() * sizeof(Rgba8);
+  if (!desc_.mipmaps) return;
+  if (buildMips) {
+    BuildMips(copy);
+  } else {
+    copy.mipsStale = true;  // sampled from its full-size level until painting pauses
+  }
+}
+
+void Texture::CatchUp(GlCopy& copy) {
+  glBindTexture(GL_TEXTURE_2D, copy.name);
+  if (copy.pendingAll) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image_.width, image_.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image_.pixels.data());
+    uploadedBytes_ += image_.pixels.size() * sizeof(Rgba8);
+  } else {
+    // Upload straight from the full CPU image: the unpack row length skips the untouched pixels.
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, image_.width);
+    for (const auto& r : copy.pending) {
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, image_.pixels.data());
+      uploadedBytes_ += size_t(r.width) * size_t(r.height) * sizeof(Rgba8);
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  }
+  // Rebuilding every level of the whole texture for each painted frame would cost far more than the
+  // paint's upload: the full-size level alone shows the fresh paint until painting pauses.
+  if (desc_.mipmaps && !copy.mipsStale) {
+    SetMinFilter(false);
+    copy.mipsStale = true;
+  }
 }
 
 uint32_t Texture::Sync(GpuDevice& device) {
   Realize();
-  if (glName_ && gpuLife_.expired()) glName_ = 0;  // a device that died took the name with it
-  bool fresh = glName_ == 0 || glWidth_ != image_.width || glHeight_ != image_.height;
-  if (!fresh && !fullDirty_ && dirty_.empty()) {
-    // Painting has paused long enough: the mipmaps catch up once.
-    if (mipsStale_ && device.frame() >= lastUploadFrame_ + kMipSettleFrames) {
-      glBindTexture(GL_TEXTURE_2D, glName_);
-      BuildMips();
-    }
-    return glName_;
+  if (copies_[0].name && gpuLife_.expired()) {
+    for (GlCopy& c : copies_) c = GlCopy{};  // a device that died took the names with it
+    current_ = 0;
   }
-
+  if (copies_[0].name && (glWidth_ != image_.width || glHeight_ != image_.height)) ReleaseGpu();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (fresh) {
-    ReleaseGpu();
-    GLuint n = 0;
-    glGenTextures(1, &n);
-    glName_ = n;
+  if (!copies_[0].name) {
     gpuLife_ = device.lifetime();
-    glBindTexture(GL_TEXTURE_2D, n);
-    const bool linear = desc_.filter == TextureFilter::Linear;
-    const GLint wrap = desc_.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    SetMinFilter(desc_.mipmaps);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image_.width, image_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image_.pixels.data());
+    current_ = 0;
+    CreateCopy(copies_[0], true);
     glWidth_ = image_.width;
     glHeight_ = image_.height;
-    uploadedBytes_ += image_.pixels.size() * sizeof(Rgba8);
-    mipsStale_ = false;
-    if (desc_.mipmaps) BuildMips();
-  } else {
-    glBindTexture(GL_TEXTURE_2D, glName_);
-    if (fullDirty_) {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image_.width, image_.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      image_.pixels.data());
-      uploadedBytes_ += image_.pixels.size() * sizeof(Rgba8);
-    } else {
-      // Upload straight from the full CPU image: the unpack row length skips the untouched pixels.
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, image_.width);
-      for (const auto& r : dirty_) {
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, image_.pixels.data());
-        uploadedBytes_ += size_t(r.width) * size_t(r.height) * sizeof(Rgba8);
-      }
-      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-      glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-      glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    }
-    // Rebuilding every level of the whole texture for each painted frame would cost far more than the
-    // paint's upload: the full-size level alone shows the fresh paint until painting pauses.
-    if (desc_.mipmaps && !mipsStale_) {
-      SetMinFilter(false);
-      mipsStale_ = true;
-    }
     lastUploadFrame_ = device.frame();
+    fullDirty_ = false;
+    dirty_.clear();
+    return copies_[0].name;
   }
+  if (!fullDirty_ && dirty_.empty()) {
+    // Painting has paused long enough: the mipmaps catch up once.
+    GlCopy& shown = copies_[current_];
+    if (shown.mipsStale && device.frame() >= lastUploadFrame_ + kMipSettleFrames) {
+      glBindTexture(GL_TEXTURE_2D, shown.name);
+      BuildMips(shown);
+    }
+    return shown.name;
+  }
+
+  for (GlCopy& c : copies_) {
+    if (c.pendingAll) continue;
+    if (fullDirty_) {
+      c.pendingAll = true;
+      c.pending.clear();
+    } else {
+      for (const TextureRect& r : dirty_) AddRect(c.pending, r);
+    }
+  }
+  // In a new frame, the frames still queued may sample the copy written last: write the next one
+  // round, which the device's wait on its oldest frames has freed. (Several uploads in one frame,
+  // such as a screenshot's, keep writing the same copy.)
+  if (device.frame() != lastUploadFrame_) current_ = (current_ + 1) % kGpuCopies;
+  GlCopy& target = copies_[current_];
+  if (target.name) {
+    CatchUp(target);
+  } else {
+    CreateCopy(target, false);
+  }
+  target.pending.clear();
+  target.pendingAll = false;
+  lastUploadFrame_ = device.frame();
   fullDirty_ = false;
   dirty_.clear();
-  return glName_;
+  return target.name;
 }
 
 }  // namespace eng

@@ -94,27 +94,45 @@ class Texture {
   // True when the whole image must be uploaded (after SetPixels or MarkAllDirty).
   bool fullyDirty() const { return fullDirty_; }
 
-  // GPU side: creates or updates the GL texture on `device`'s context (current) and returns its name.
-  // Uploads only the dirty rectangles unless the whole image changed; binds the texture to the active
-  // unit when it uploads. A texture with mipmaps builds them with its first upload; while later
-  // uploads keep coming (painting), it is sampled from its full-size level alone and its mipmaps are
-  // rebuilt once, kMipSettleFrames frames after the last upload.
+  // GPU side: creates or updates the GL texture on `device`'s context (current) and returns the name
+  // to sample this frame. Uploads only the dirty rectangles unless the whole image changed; binds the
+  // texture to the active unit when it uploads. A texture with mipmaps builds them with its first
+  // upload; while later uploads keep coming (painting), it is sampled from its full-size level alone
+  // and its mipmaps are rebuilt once, kMipSettleFrames frames after the last upload.
+  // A texture that changes after its first upload (painting) keeps kGpuCopies GL copies and writes,
+  // in each new frame, the one no frame still being drawn samples: writing a texture a queued frame
+  // reads makes the driver wait for that frame. Each copy catches up on the changes it missed when
+  // its turn comes.
   uint32_t Sync(GpuDevice& device);
   static constexpr uint64_t kMipSettleFrames = 10;
+  static constexpr int kGpuCopies = 3;  // GpuDevice::kMaxFramesInFlight frames queued, plus the one being made
   // Bytes uploaded by Sync since creation, for benchmarks and tests.
   size_t uploadedBytes() const { return uploadedBytes_; }
   // Times Sync built the mipmaps (benchmarks and tests).
   size_t mipBuilds() const { return mipBuilds_; }
   // True while the mipmaps lag behind the pixels (sampling then reads the full-size level only).
-  bool mipsStale() const { return mipsStale_; }
+  bool mipsStale() const { return copies_[current_].mipsStale; }
+  // GL copies made so far: 1 for a texture that never changed after its first upload.
+  int gpuCopies() const;
 
  private:
   struct DeferredTag {};
   Texture(DeferredTag, int width, int height, std::function<Image()> make, const TextureDesc& desc);
+  // One GL copy of the pixels, and the changes it has not received yet.
+  struct GlCopy {
+    uint32_t name = 0;
+    std::vector<TextureRect> pending;
+    bool pendingAll = false;
+    bool mipsStale = false;
+  };
   void Realize() const;
   void ReleaseGpu();
   void SetMinFilter(bool useMips);
-  void BuildMips();
+  void BuildMips(GlCopy& copy);
+  // Makes `copy` on the current context from the whole image (bound to the active unit).
+  void CreateCopy(GlCopy& copy, bool buildMips);
+  // Uploads what `copy` missed (bound to the active unit).
+  void CatchUp(GlCopy& copy);
 
   mutable Image image_;
   mutable std::function<Image()> make_;  // set until a deferred texture has drawn its pixels
@@ -122,13 +140,13 @@ class Texture {
   bool fallback_ = false;
   std::vector<TextureRect> dirty_;
   bool fullDirty_ = false;  // the whole image changed since the last upload
-  uint32_t glName_ = 0;
+  GlCopy copies_[kGpuCopies];
+  int current_ = 0;  // the copy the last upload wrote, sampled until the next
   int glWidth_ = 0, glHeight_ = 0;
   std::weak_ptr<GpuLifetime> gpuLife_;
   size_t uploadedBytes_ = 0;
   size_t mipBuilds_ = 0;
-  bool mipsStale_ = false;
-  uint64_t lastUploadFrame_ = 0;
+  uint64_t lastUploadFrame_ = 0;  // the device's frame count at the last upload
 };
 
 }  // namespace eng

@@ -87,12 +87,12 @@ TEST_F(DrawListTest, ABlendedLayerWithAClearColourIsLeftOutUnlessItsShaderIgnore
     bool drawn;
   };
   const Case cases[] = {
-      {"standard", BlendMode::Alpha, 0.0f, false},   // a colour layer waiting for its colour
-      {"unlit", BlendMode::Additive, 0.0f, false},   // adds nothing
-      {"standard", BlendMode::Alpha, 0.01f, true},   // faint, but there
-      {"standard", BlendMode::Opaque, 0.0f, true},   // opaque writes colour and depth whatever its alpha
-      {"base", BlendMode::Alpha, 0.0f, true},        // its alpha is always 1
-      {"shadow", BlendMode::Alpha, 0.0f, true},      // not one of the shaders known to follow the colour
+      {"standard", BlendMode::Alpha, 0.0f, false},  // a colour layer waiting for its colour
+      {"unlit", BlendMode::Additive, 0.0f, false},  // adds nothing
+      {"standard", BlendMode::Alpha, 0.01f, true},  // faint, but there
+      {"standard", BlendMode::Opaque, 0.0f, true},  // opaque writes colour and depth whatever its alpha
+      {"base", BlendMode::Alpha, 0.0f, true},       // its alpha is always 1
+      {"shadow", BlendMode::Alpha, 0.0f, true},     // not one of the shaders known to follow the colour
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.shader) + " alpha " + std::to_string(c.alpha));

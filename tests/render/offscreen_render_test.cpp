@@ -178,6 +178,28 @@ TEST_F(OffscreenRender, InterfaceQuadsDrawOverTheSceneInOrderAndTextureUpdatesRe
   EXPECT_EQ(renderer->stats().quads, 2u);
 }
 
+// Painting frame after frame: each frame writes the GL copy no queued frame samples, and every copy
+// catches up on the paint it missed, so each frame shows all the paint so far.
+TEST_F(OffscreenRender, APaintedTextureTakesTurnsOverItsCopiesAndEachShowsAllThePaintSoFar) {
+  scene.FinishBuild();
+  auto tex = Texture::Create({.width = 4, .height = 1, .filter = TextureFilter::Nearest, .fill = {255, 255, 255, 255}});
+  renderer->interfaceQuads().Add({.min = {0, 0}, .max = {kW, kH}, .color = {1, 1, 1, 1}, .texture = tex.get()});
+  renderer->RenderFrame();
+  EXPECT_EQ(tex->gpuCopies(), 1) << "a texture that has not changed keeps one copy";
+  const Rgba8 paint[4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {0, 0, 0, 255}};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    tex->UpdateRect(i, 0, Image(1, 1, paint[i]));
+    renderer->RenderFrame();
+    const Image shot = renderer->Screenshot();
+    for (int k = 0; k < 4; ++k) {
+      const int x = kW * k / 4 + kW / 8;
+      ExpectPixel(shot, x, kH / 2, k <= i ? paint[k] : Rgba8{255, 255, 255, 255});
+    }
+  }
+  EXPECT_EQ(tex->gpuCopies(), Texture::kGpuCopies);
+}
+
 TEST_F(OffscreenRender, AStillFrameSendsNoUniformAgainAndCountsItsTriangles) {
   AddBox("Box", Unlit({1, 0, 0, 1}));
   scene.FinishBuild();
