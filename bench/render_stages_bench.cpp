@@ -3,11 +3,14 @@
 // stages at 1280 × 720 and at 540 × 960 (a portrait phone), each frame waited for. Besides the frame
 // time each reports its draw calls and triangles, and the same run's floor: a clear plus the same
 // number of one-triangle draws, so `vsFloor` says how far the frame is from what its draw count costs
-// at the least. A stirring frame is timed with its paint uploads and with the same paint kept off
-// the GPU, and an offscreen autoplay reports its peak memory.
+// at the least (`vsFloorCpu` the same in processor time, all threads). A stirring frame is timed with
+// its paint uploads and with the same paint kept off the GPU, each frame waited for and queued as the
+// window sends them; an offscreen autoplay reports its peak memory. WORKSHOP_BENCH_SHOTS=DIR saves
+// each view timed.
 //   build/release/bench/benchmarks --benchmark_filter='Stage|Stirring'
 //   build/release/bench/benchmarks --benchmark_filter=Autoplay   (a few minutes: ten customers)
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,32 +116,56 @@ void Enter(app::GameApp& game, Stage stage) {
 }
 
 // A clear plus `draws` one-triangle draws through the same renderer path, on the same device.
-double FloorMs(eng::GpuDevice& device, size_t draws) {
-  eng::Scene scene;
-  eng::Renderer renderer(scene, {.device = &device, .shaderFolder = WORKSHOP_SOURCE_DIR "/assets/shaders"});
-  eng::GameObject& camObj = scene.CreateObject("Main Camera");
-  camObj.transform().SetPosition({0, 0, -5});
-  camObj.AddComponent<eng::Camera>();
-  eng::MeshData tri;
-  tri.positions = {{-0.01f, -0.01f, 0.0f}, {0.0f, 0.01f, 0.0f}, {0.01f, -0.01f, 0.0f}};
-  tri.indices = {0, 1, 2};
-  auto mesh = std::make_shared<eng::Mesh>(tri, "one triangle");
-  auto material = std::make_shared<eng::Material>("unlit");
-  for (size_t i = 0; i < draws; ++i) {
-    scene.CreateObject("Triangle " + std::to_string(i)).AddComponent<eng::MeshRenderer>(mesh, std::vector{material});
+class Floor {
+ public:
+  Floor(eng::GpuDevice& device, size_t draws)
+      : renderer_(scene_, {.device = &device, .shaderFolder = WORKSHOP_SOURCE_DIR "/assets/shaders"}) {
+    eng::GameObject& camObj = scene_.CreateObject("Main Camera");
+    camObj.transform().SetPosition({0, 0, -5});
+    camObj.AddComponent<eng::Camera>();
+    eng::MeshData tri;
+    tri.positions = {{-0.01f, -0.01f, 0.0f}, {0.0f, 0.01f, 0.0f}, {0.01f, -0.01f, 0.0f}};
+    tri.indices = {0, 1, 2};
+    auto mesh = std::make_shared<eng::Mesh>(tri, "one triangle");
+    auto material = std::make_shared<eng::Material>("unlit");
+    for (size_t i = 0; i < draws; ++i) {
+      scene_.CreateObject("Triangle " + std::to_string(i)).AddComponent<eng::MeshRenderer>(mesh, std::vector{material});
+    }
+    scene_.FinishBuild();
   }
-  scene.FinishBuild();
-  std::vector<double> times;
-  for (int i = 0; i < 40; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    renderer.RenderFrame();
-    device.Finish();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  void Frame() { renderer_.RenderFrame(); }
+
+ private:
+  eng::Scene scene_;
+  eng::Renderer renderer_;
+};
+
+// Wall and processor time (every thread of the process: the rasteriser's too) of one call.
+struct Cost {
+  double wallMs = 0.0, cpuMs = 0.0;
+};
+template <typename F>
+Cost Measure(F&& f) {
+  auto cpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+  };
+  const double cpu0 = cpuNow();
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count(), cpuNow() - cpu0};
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The stage's frame and the floor take turns, so both meet the same load on a shared machine; each
+// figure is the median over the frames. Processor time counts the rasteriser's threads as well, and
+// moves far less than the wall clock when other programs compete for the cores.
 void BM_StageFrame(benchmark::State& state, Stage stage, int width, int height) {
   app::GameApp game(GameOptions(width, height));
   if (!game.ok()) {
@@ -149,20 +176,37 @@ void BM_StageFrame(benchmark::State& state, Stage stage, int width, int height) 
   Shot(game, std::string(StageName(stage)) + "_" + std::to_string(width) + "x" + std::to_string(height));
   eng::Renderer& renderer = game.renderer();
   eng::GpuDevice& device = *renderer.device();
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
+  auto frame = [&] {
     renderer.RenderFrame();
     device.Finish();
-  }
-  const double frameMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() /
-                         double(std::max<benchmark::IterationCount>(1, state.iterations()));
+  };
+  frame();
   const eng::RenderStats stats = renderer.stats();
-  const double floorMs = FloorMs(device, stats.drawCalls);
+  Floor floor(device, stats.drawCalls);
+  auto floorFrame = [&] {
+    floor.Frame();
+    device.Finish();
+  };
+  std::vector<double> wall, cpu, floorWall, floorCpu;
+  for (auto _ : state) {
+    const Cost c = Measure(frame);
+    wall.push_back(c.wallMs);
+    cpu.push_back(c.cpuMs);
+    state.PauseTiming();
+    const Cost f = Measure(floorFrame);
+    floorWall.push_back(f.wallMs);
+    floorCpu.push_back(f.cpuMs);
+    state.ResumeTiming();
+  }
   state.counters["drawCalls"] = double(stats.drawCalls);
   state.counters["triangles"] = double(stats.triangles);
   state.counters["shadows"] = double(stats.shadows);
-  state.counters["floorMs"] = floorMs;
-  state.counters["vsFloor"] = frameMs / floorMs;
+  state.counters["frameMs"] = Median(wall);
+  state.counters["floorMs"] = Median(floorWall);
+  state.counters["vsFloor"] = Median(wall) / Median(floorWall);
+  state.counters["cpuMs"] = Median(cpu);
+  state.counters["floorCpuMs"] = Median(floorCpu);
+  state.counters["vsFloorCpu"] = Median(cpu) / Median(floorCpu);
 }
 
 // A stirring frame of the colour dip, the stick swept to and fro across the bowl: the smear lands on

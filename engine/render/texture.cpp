@@ -287,11 +287,20 @@ uint32_t Texture::Sync(GpuDevice& device) {
     return copies_[0].name;
   }
   if (!fullDirty_ && dirty_.empty()) {
-    // Painting has paused long enough: the mipmaps catch up once.
     GlCopy& shown = copies_[current_];
-    if (shown.mipsStale && device.frame() >= lastUploadFrame_ + kMipSettleFrames) {
-      glBindTexture(GL_TEXTURE_2D, shown.name);
-      BuildMips(shown);
+    if (device.frame() >= lastUploadFrame_ + kMipSettleFrames) {
+      // Painting has paused long enough: the mipmaps catch up once, and the copies no frame samples
+      // any more are let go (painting again makes them anew).
+      if (shown.mipsStale) {
+        glBindTexture(GL_TEXTURE_2D, shown.name);
+        BuildMips(shown);
+      }
+      for (GlCopy& c : copies_) {
+        if (&c == &shown || !c.name) continue;
+        GLuint n = c.name;
+        glDeleteTextures(1, &n);
+        c = GlCopy{};
+      }
     }
     return shown.name;
   }

@@ -102,7 +102,7 @@ class Texture {
   // A texture that changes after its first upload (painting) keeps kGpuCopies GL copies and writes,
   // in each new frame, the one no frame still being drawn samples: writing a texture a queued frame
   // reads makes the driver wait for that frame. Each copy catches up on the changes it missed when
-  // its turn comes.
+  // its turn comes; once painting pauses (kMipSettleFrames), only the copy shown is kept.
   uint32_t Sync(GpuDevice& device);
   static constexpr uint64_t kMipSettleFrames = 10;
   static constexpr int kGpuCopies = 3;  // GpuDevice::kMaxFramesInFlight frames queued, plus the one being made
@@ -112,7 +112,7 @@ class Texture {
   size_t mipBuilds() const { return mipBuilds_; }
   // True while the mipmaps lag behind the pixels (sampling then reads the full-size level only).
   bool mipsStale() const { return copies_[current_].mipsStale; }
-  // GL copies made so far: 1 for a texture that never changed after its first upload.
+  // GL copies held: 1 for a texture that has not changed since its first upload or has rested since.
   int gpuCopies() const;
 
  private:

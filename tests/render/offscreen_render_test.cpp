@@ -198,6 +198,14 @@ TEST_F(OffscreenRender, APaintedTextureTakesTurnsOverItsCopiesAndEachShowsAllThe
     }
   }
   EXPECT_EQ(tex->gpuCopies(), Texture::kGpuCopies);
+  for (uint64_t i = 0; i < Texture::kMipSettleFrames; ++i) renderer->RenderFrame();
+  EXPECT_EQ(tex->gpuCopies(), 1) << "once painting pauses only the copy shown is kept";
+  tex->UpdateRect(0, 0, Image(1, 1, {255, 255, 0, 255}));
+  renderer->RenderFrame();
+  EXPECT_EQ(tex->gpuCopies(), 2) << "painting again makes the next copy anew";
+  const Image shot = renderer->Screenshot();
+  ExpectPixel(shot, kW / 8, kH / 2, {255, 255, 0, 255});
+  ExpectPixel(shot, kW * 3 / 4 + kW / 8, kH / 2, paint[3]);
 }
 
 TEST_F(OffscreenRender, AStillFrameSendsNoUniformAgainAndCountsItsTriangles) {
