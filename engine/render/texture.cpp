@@ -269,13 +269,14 @@ void Texture::CatchUp(GlCopy& copy) {
 
 uint32_t Texture::Sync(GpuDevice& device) {
   Realize();
-  if (copies_[0].name && gpuLife_.expired()) {
+  // The copy shown is the last to go: while any copy lives, it does.
+  if (copies_[current_].name && gpuLife_.expired()) {
     for (GlCopy& c : copies_) c = GlCopy{};  // a device that died took the names with it
     current_ = 0;
   }
-  if (copies_[0].name && (glWidth_ != image_.width || glHeight_ != image_.height)) ReleaseGpu();
+  if (copies_[current_].name && (glWidth_ != image_.width || glHeight_ != image_.height)) ReleaseGpu();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (!copies_[0].name) {
+  if (!copies_[current_].name) {
     gpuLife_ = device.lifetime();
     current_ = 0;
     CreateCopy(copies_[0], true);

@@ -203,8 +203,12 @@ TEST_F(OffscreenRender, APaintedTextureTakesTurnsOverItsCopiesAndEachShowsAllThe
   tex->UpdateRect(0, 0, Image(1, 1, {255, 255, 0, 255}));
   renderer->RenderFrame();
   EXPECT_EQ(tex->gpuCopies(), 2) << "painting again makes the next copy anew";
+  tex->UpdateRect(1, 0, Image(1, 1, {0, 255, 255, 255}));
+  renderer->RenderFrame();
+  EXPECT_EQ(tex->gpuCopies(), 3);
   const Image shot = renderer->Screenshot();
   ExpectPixel(shot, kW / 8, kH / 2, {255, 255, 0, 255});
+  ExpectPixel(shot, kW / 4 + kW / 8, kH / 2, {0, 255, 255, 255});
   ExpectPixel(shot, kW * 3 / 4 + kW / 8, kH / 2, paint[3]);
 }
 
