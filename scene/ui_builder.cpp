@@ -138,6 +138,8 @@ eng::GameObject& Banner(eng::Scene& s, eng::GameObject& screen, const std::strin
                         const glm::vec4& ink, float size) {
   eng::GameObject& banner = Panel(s, "Banner", &screen, At({0.5f, 1}, {0, -92}, {500, 64}, {0.5f, 1}), color);
   banner.GetComponent<eng::UiImage>()->raycastTarget = false;
+  // On a narrow screen it shrinks clear of the HUD's column at the right (coins, gear) and its mirror.
+  banner.AddComponent<eng::ScreenFit>().reserve = {2.0f * 88.0f, 0.0f};
   Label(s, "Title", &banner, title, size, ink);
   return banner;
 }

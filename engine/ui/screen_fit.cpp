@@ -31,7 +31,7 @@ void ScreenFit::Fit() {
   const bool fixed = rect->anchorMin() == rect->anchorMax();
   const glm::vec2 designed = fixed ? rect->sizeDelta() : rect->size();
   const glm::vec2 size = fitSize.x > 0.0f && fitSize.y > 0.0f ? fitSize : designed;
-  const glm::vec2 space = screen / unit * room - glm::vec2(2.0f * margin);
+  const glm::vec2 space = screen / unit * room - reserve - glm::vec2(2.0f * margin);
   float s = 1.0f;
   if (size.x > 0.0f) s = std::min(s, space.x / size.x);
   if (size.y > 0.0f) s = std::min(s, space.y / size.y);

@@ -16,6 +16,7 @@ class ScreenFit : public Cloneable<ScreenFit> {
  public:
   float margin = 12.0f;        // canvas units kept free on every side
   glm::vec2 room{1.0f, 1.0f};  // share of the canvas's width and height the element may take
+  glm::vec2 reserve{0.0f};     // canvas units of that share kept for other elements (the HUD's column)
   // Called before the first fit and whenever the screen turns between portrait and landscape.
   std::function<void(bool portrait)> onShape;
   // The size fitted, in canvas units; zero: the element's designed size now. An element whose size is

@@ -119,7 +119,16 @@ TEST_P(LayoutTest, EveryScreenFitsAndNoTwoControlsOverlap) {
         EXPECT_GT(r->size().x, 0.0f) << e->Path();
       }
     }
-    // No control covers another, the HUD's included.
+    // No control covers another, the HUD's included, and the screen's banner leaves the HUD's clear.
+    std::vector<Placed> hudControls;
+    Controls(*hud, ui, hudControls);
+    if (eng::GameObject* banner = shown->FindChild("Banner"); banner && banner->activeSelf()) {
+      if (std::optional<eng::UiRect> r = ui.ScreenRect(*banner)) {
+        for (const Placed& h : hudControls)
+          EXPECT_FALSE(Overlap(*r, h.rect))
+              << banner->Path() << " " << Str(*r) << " covers " << h.path << " " << Str(h.rect);
+      }
+    }
     std::vector<Placed> controls;
     Controls(*shown, ui, controls);
     Controls(*hud, ui, controls);
