@@ -13,7 +13,11 @@ FramePacer::FramePacer(const FramePacerDesc& desc) : desc_(desc) {
 }
 
 int FramePacer::Advance(double realSeconds) {
-  if (realSeconds > 0.0) owed_ += realSeconds;
+  if (realSeconds > 0.0) {
+    const double whole = std::round(realSeconds / desc_.step);
+    if (whole >= 1.0 && std::fabs(realSeconds - whole * desc_.step) < desc_.snap) realSeconds = whole * desc_.step;
+    owed_ += realSeconds;
+  }
   if (owed_ > desc_.maxCatchUp) {
     const double late = owed_ - desc_.maxCatchUp;
     dropped_ += late;

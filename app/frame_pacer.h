@@ -10,6 +10,11 @@ namespace app {
 struct FramePacerDesc {
   double step = 1.0 / 60.0;  // seconds of game time per step; must be positive
   double maxCatchUp = 0.25;  // most real time one frame may make up; the rest is dropped and logged
+  // A frame this close to a whole number of steps counts as exactly that many: a display refreshing at
+  // the step's rate gives frames that jitter around the step, and without this the game would now and
+  // then take no step in one frame and two in the next (a visible stutter). Costs at most this much
+  // real time per frame.
+  double snap = 0.0005;
 };
 
 class FramePacer {

@@ -44,6 +44,18 @@ TEST(FramePacer, TurnsRealTimeIntoWholeStepsAndKeepsTheRemainder) {
   }
 }
 
+TEST(FramePacer, FramesThatJitterAroundTheStepTakeOneStepEach) {
+  app::FramePacer pacer({.step = kStep});
+  // A display at the step's rate, its frames measured a little early and late in turn.
+  for (int i = 0; i < 120; ++i) EXPECT_EQ(pacer.Advance(kStep + (i % 2 ? 0.0003 : -0.0003)), 1) << "frame " << i;
+  // Frames far from a whole step still add up: nothing is rounded away.
+  app::FramePacer other({.step = kStep});
+  EXPECT_EQ(other.Advance(kStep * 0.7), 0);
+  EXPECT_EQ(other.Advance(kStep * 0.7), 1);
+  EXPECT_EQ(other.Advance(kStep * 1.6), 2);
+  EXPECT_NEAR(other.owed(), 0.0, 1e-9);
+}
+
 TEST(FramePacer, DropsOnlyWhatIsBeyondTheCatchUpLimit) {
   app::FramePacer pacer({.step = kStep, .maxCatchUp = 0.25});
   EXPECT_EQ(pacer.Advance(2.0), 15);  // a two-second stall: the game slows instead of jumping 2 s
