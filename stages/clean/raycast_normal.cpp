@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/trigonometric.hpp>
@@ -114,19 +115,31 @@ void RaycastNormal::OnUpdate() {
 }
 
 glm::quat RaycastNormal::LeanOn(const glm::vec3& point, const glm::vec3& normal) const {
-  // The model's edge is its origin and its handle runs back along its local -z. The handle leans back
-  // from the spot towards the viewer, `tilt` degrees off the surface, with the blade's flat side to the
-  // surface: a steady pose on every slope. (Looking straight into the surface with the world's up as
-  // the up hint is degenerate on a surface that faces up, and spins the tool on a curved one.)
-  const glm::vec3 n = glm::length(normal) > 1e-6f ? glm::normalize(normal) : glm::vec3(0, 1, 0);
-  glm::vec3 toward = -sphere->forward();
-  if (const eng::Camera* cam = eng::Camera::Main(scene())) toward = cam->transform().position() - point;
-  glm::vec3 back = toward - n * glm::dot(toward, n);
-  if (glm::length(back) < 1e-4f) back = glm::cross(n, std::abs(n.x) < 0.9f ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1));
+  // The model's edge is its origin and its handle runs back along its local -z. The handle comes from
+  // the player's side, as a right hand holds it: back from the spot towards the viewer, turned
+  // `handleSide` degrees to the screen's right and rising `tilt` degrees above the horizontal, the
+  // blade's flat side to the surface. The handle's direction depends on the view only, not on the
+  // slope, so the pose stays steady over a curved shell, and a handle that leaned off the surface would
+  // point into the camera on the rim facing it. (Looking straight into the surface with the world's up
+  // as the up hint is degenerate on a surface that faces up, and spins the tool on a curved one.)
+  const glm::vec3 up(0, 1, 0);
+  const glm::vec3 n = glm::length(normal) > 1e-6f ? glm::normalize(normal) : up;
+  glm::vec3 toward = -sphere->forward(), right(0.0f);
+  if (const eng::Camera* cam = eng::Camera::Main(scene())) {
+    toward = cam->transform().position() - point;
+    right = cam->transform().right();
+  }
+  glm::vec3 back = toward - up * glm::dot(toward, up);
+  if (glm::length(back) < 1e-4f) back = glm::vec3(1, 0, 0);
   back = glm::normalize(back);
-  const float t = glm::radians(tilt);
-  const glm::vec3 handle = back * std::cos(t) + n * std::sin(t);
-  return glm::quatLookAtLH(-handle, n);
+  glm::vec3 side = glm::cross(up, back);  // to the viewer's right or left, level
+  if (glm::dot(side, right) < 0.0f) side = -side;
+  const float s = glm::radians(handleSide), t = glm::radians(tilt);
+  const glm::vec3 level = back * std::cos(s) + side * std::sin(s);
+  const glm::vec3 handle = level * std::cos(t) + up * std::sin(t);
+  // The blade's flat side towards the surface; on a wall nearly along the handle, the world's up.
+  const glm::vec3 hint = std::fabs(glm::dot(handle, n)) < 0.98f ? n : up;
+  return glm::quatLookAtLH(-handle, hint);
 }
 
 void RaycastNormal::StopScrapeEffects() {
@@ -139,7 +152,16 @@ void RaycastNormal::StopScrapeEffects() {
 
 void RaycastNormal::Clamp() {
   if (!sphere || !clmap) return;
-  sphere->SetLocalPosition(game::ClampToCorners(sphere->localPosition(), corner1, corner2));
+  glm::vec2 upper = corner1, lower = corner2;
+  glm::vec2 lo, hi;
+  if (upper.x >= lower.x && upper.y >= lower.y && footprint && footprint(lo, hi)) {
+    const glm::vec2 u = glm::min(upper, hi), l = glm::max(lower, lo);
+    if (u.x >= l.x && u.y >= l.y) {
+      upper = u;
+      lower = l;
+    }
+  }
+  sphere->SetLocalPosition(game::ClampToCorners(sphere->localPosition(), upper, lower));
 }
 
 void RaycastNormal::OnDisable() {

@@ -6,6 +6,7 @@
 // aim point.
 // The clean stage shows the tool by activating this component's object and puts it away by hiding it.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include <glm/gtc/quaternion.hpp>
@@ -30,28 +31,33 @@ namespace stages {
 class RaycastNormal : public eng::Component {
  public:
   // --- scene settings ---
-  uint32_t toIgnore = 0;                       // layers the ray skips; it tests every other layer
-  eng::Transform* cube = nullptr;              // the visible tool model
-  float moveSpeed = 25.0f;                     // world units per second the model may travel; also its turn rate
-  float offsetValue = 0.0f;                    // distance kept from the surface along its normal
-  float hoverHeight = 1.0f;                    // finger up, the model waits this far above the aim point
-  float tilt = 35.0f;                          // degrees between the model's handle and the surface it scrapes
+  uint32_t toIgnore = 0;           // layers the ray skips; it tests every other layer
+  eng::Transform* cube = nullptr;  // the visible tool model
+  float moveSpeed = 25.0f;         // world units per second the model may travel; also its turn rate
+  float offsetValue = 0.0f;        // distance kept from the surface along its normal
+  float hoverHeight = 1.0f;        // finger up, the model waits this far above the aim point
+  float tilt = 20.0f;              // degrees the model's handle rises above the horizontal, back from the spot
+  float handleSide = 30.0f;        // degrees the handle turns from the viewer towards the screen's right
   eng::RectTransform* raycastPoint = nullptr;  // on-screen marker following the finger's movement
   eng::Transform* sphere = nullptr;            // the aim point: ray origin and (forward) direction; required
   eng::GameObject* loop = nullptr;             // shown when the tool is enabled
   glm::vec2 corner1{0.0f};                     // aim rectangle (largest local x, largest local z)
   glm::vec2 corner2{0.0f};                     // aim rectangle (smallest local x, smallest local z)
   bool clmap = false;                          // whether the aim rectangle is enforced
-  eng::HitSource* painter = nullptr;           // enabled exactly while the finger is down
-  eng::ParticleSystem* particles = nullptr;    // scrape dust
-  float sensitivity = 0.2f;                    // multiplier on the finger's movement
-  eng::AudioSource* scrape = nullptr;          // the scrape sound
+  // The shell's extent under the aim, in the aim's local x/z (smallest, largest); false when unknown.
+  // With clamping on, the aim also stays inside it, so the tool never leaves the shell for the air
+  // beside the counter (a model turned on the counter is narrower than the rectangle).
+  std::function<bool(glm::vec2& lo, glm::vec2& hi)> footprint;
+  eng::HitSource* painter = nullptr;         // enabled exactly while the finger is down
+  eng::ParticleSystem* particles = nullptr;  // scrape dust
+  float sensitivity = 0.2f;                  // multiplier on the finger's movement
+  eng::AudioSource* scrape = nullptr;        // the scrape sound
 
   // On an inactive tool: becomes active when dis. On an active one: dis false puts it away
   // (ToolToStart), dis true changes nothing.
   void Disable(bool dis);
-  // Keeps the aim point's local x/z inside the corners when clmap is on; the lower corner wins when the
-  // corners are swapped.
+  // Keeps the aim point's local x/z inside the corners when clmap is on, and inside the shell's
+  // footprint where that lies inside them; the lower corner wins when the corners are swapped.
   void Clamp();
 
   // False from enabling until the 0.5 s start-up has passed, and while being put away.

@@ -2,6 +2,7 @@
 // does over the shell and off it, the aim rectangle, and putting the tool away.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
@@ -59,11 +60,17 @@ TEST_F(ScrapingToolTest, OverTheShellTheToolFollowsTheSurfaceAndReleaseStopsItIn
   EXPECT_TRUE(t.particles->gameObject().activeSelf());
   EXPECT_TRUE(t.scrape->isPlaying());
   EXPECT_GT(Angle(t.cube->rotation(), t.lookRotation()), 0.999f) << "turned to lean on the surface";
-  // Edge on the spot, handle (the model's -z) leaning back towards the camera at the tool's tilt.
+  // Edge on the spot, handle (the model's -z) coming back from the player's side, to the right, at the
+  // tool's tilt above the horizontal; the blade's flat side to the surface.
   const glm::vec3 handle = -t.cube->forward(), n = glm::normalize(t.hit()->normal);
-  EXPECT_NEAR(glm::degrees(std::asin(glm::dot(handle, n))), t.tilt, 0.5f);
-  const glm::vec3 toCamera = Obj("Main Camera").transform().position() - t.hit()->point;
-  EXPECT_GT(glm::dot(handle - n * glm::dot(handle, n), toCamera), 0.0f) << "the handle leans towards the viewer";
+  EXPECT_NEAR(glm::degrees(std::asin(handle.y)), t.tilt, 0.5f);
+  const eng::Transform& camera = Obj("Main Camera").transform();
+  const glm::vec3 level = glm::normalize(glm::vec3(handle.x, 0.0f, handle.z));
+  glm::vec3 toCamera = camera.position() - t.hit()->point;
+  toCamera = glm::normalize(glm::vec3(toCamera.x, 0.0f, toCamera.z));
+  EXPECT_NEAR(glm::degrees(std::acos(glm::dot(level, toCamera))), t.handleSide, 0.5f) << "back towards the viewer";
+  EXPECT_GT(glm::dot(level, camera.right()), 0.0f) << "turned to the screen's right";
+  EXPECT_GT(glm::dot(t.cube->up(), n), 0.5f) << "the blade's flat side to the surface";
 
   const glm::quat turned = t.cube->rotation();
   const glm::vec3 before = t.cube->position();
@@ -97,9 +104,39 @@ TEST_F(ScrapingToolTest, OffTheShellTheToolSitsAtTheAimPointWithThePainterStillO
   EXPECT_GT(t.sphere->localPosition().x, t.corner1.x + 1.0f) << "without clamping the aim goes anywhere";
 }
 
+// Each model, however it lies on the counter, keeps the aim (and the tool) over its own box: pushed
+// to every side, the aim stops at the shell's extent or the rectangle, whichever is nearer.
+class AimOverTheShellTest : public ScrapingToolTest, public ::testing::WithParamInterface<Controller> {};
+
+TEST_P(AimOverTheShellTest, PushedToEverySideTheAimStopsAtTheShellsBox) {
+  EnterClean(GetParam());
+  stages::RaycastNormal& t = tool();
+  glm::vec2 lo, hi;
+  ASSERT_TRUE(t.footprint && t.footprint(lo, hi));
+  EXPECT_LT(hi.x - lo.x, 3.0f);
+  PlaceFinger();
+  const struct { float dx, dy; } pushes[] = {{0, 12}, {12, 0}, {0, -12}, {-12, 0}};
+  for (const auto& push : pushes) {
+    Drag(push.dx, push.dy, 60);
+    const glm::vec3 p = t.sphere->localPosition();
+    EXPECT_GE(p.x, std::max(lo.x, t.corner2.x) - 1e-4f);
+    EXPECT_LE(p.x, std::min(hi.x, t.corner1.x) + 1e-4f);
+    EXPECT_GE(p.z, std::max(lo.y, t.corner2.y) - 1e-4f);
+    EXPECT_LE(p.z, std::min(hi.y, t.corner1.y) + 1e-4f);
+  }
+  Up();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, AimOverTheShellTest,
+                         ::testing::Values(Controller::XBox, Controller::Playstation, Controller::NintendoSwitch),
+                         [](const ::testing::TestParamInfo<Controller>& p) {
+                           return std::string(game::ControllerName(p.param));
+                         });
+
 TEST_F(ScrapingToolTest, TheAimRectangleHoldsTheAimAndSwappedCornersLeaveItAtTheLowerCorner) {
   EnterClean(Controller::XBox);
   stages::RaycastNormal& t = tool();
+  t.footprint = nullptr;  // the rectangle alone
   PlaceFinger();
   Drag(0, 12, 60);
   EXPECT_FLOAT_EQ(t.sphere->localPosition().x, t.corner1.x);

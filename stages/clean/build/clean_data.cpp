@@ -21,6 +21,8 @@ void ParseCleanData(const json& s, CleanStageData& d, const std::string& origin)
   f.Float("offset", d.offset, 0.0f, 1.0f);
   f.Float("hoverHeight", d.hoverHeight, 0.0f, 5.0f);
   f.Float("tilt", d.tilt, 0.0f, 89.0f);
+  f.Float("handleSide", d.handleSide, -80.0f, 80.0f);
+  f.Float("toolScale", d.toolScale, 0.05f, 5.0f);
   f.Float("moveSpeed", d.moveSpeed, 0.0f, 1000.0f);
   f.Float("sensitivity", d.sensitivity, 0.0f, 1000.0f);
   f.Float("brushRadius", d.brushRadius, 0.0f, 2.0f);

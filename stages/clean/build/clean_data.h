@@ -20,7 +20,9 @@ struct CleanStageData {
   bool clamp = true;
   float offset = 0.03f;       // the blade's distance from the surface
   float hoverHeight = 0.12f;  // finger up, the tool waits this far above the aim point
-  float tilt = 35.0f;         // degrees between the tool's handle and the surface it scrapes
+  float tilt = 20.0f;         // degrees the tool's handle rises above the horizontal
+  float handleSide = 30.0f;   // degrees the handle turns from the viewer towards the screen's right
+  float toolScale = 0.6f;     // the scraper model's size: its blade about as wide as the brush
   float moveSpeed = 25.0f;
   float sensitivity = 2.0f;   // finger movement to aim movement (per pixel: 0.1 x this x frame time)
   float brushRadius = 0.12f;  // the painter's sphere around the blade

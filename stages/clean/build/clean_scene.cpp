@@ -5,6 +5,8 @@
 #include "engine/paint/change_counter.h"
 #include "engine/paint/hit_sources.h"
 #include "engine/paint/paint_brushes.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
@@ -73,6 +75,8 @@ stages::RaycastNormal& BuildTool(SceneContext& ctx, GameObject& stageObj, eng::R
 
   GameObject* model = s.Find("Tools/Scraper");
   ENG_ASSERT(model != nullptr, "the clean stage needs the scraper model at Tools/Scraper");
+  // The blade about as wide as the dirt it takes off, so the player sees what cleans where.
+  model->transform().SetLocalScale(glm::vec3(d.toolScale));
   // The model's origin is the blade's edge; the painter sits there and takes the dirt back to the
   // clean plastic (white, tinted by the shell material) inside its sphere.
   GameObject& painterObj = s.CreateObject("Painter", model);
@@ -112,12 +116,31 @@ stages::RaycastNormal& BuildTool(SceneContext& ctx, GameObject& stageObj, eng::R
   rn.offsetValue = d.offset;
   rn.hoverHeight = d.hoverHeight;
   rn.tilt = d.tilt;
+  rn.handleSide = d.handleSide;
   rn.raycastPoint = marker;
   rn.sphere = &aim.transform();
   rn.loop = hint;
   rn.corner1 = d.corner1;
   rn.corner2 = d.corner2;
   rn.clmap = d.clamp;
+  // The current shell's box, seen from above in the tool's frame.
+  game::GameManager* gm = &ctx.gameManager;
+  eng::Transform* toolFrame = &tool.transform();
+  rn.footprint = [gm, toolFrame](glm::vec2& lo, glm::vec2& hi) {
+    eng::Transform* shell = gm->GetCurrentControllerTransform();
+    const eng::MeshRenderer* r = shell ? shell->gameObject().GetComponent<eng::MeshRenderer>() : nullptr;
+    if (!r || !r->mesh()) return false;
+    const glm::vec3 a = r->mesh()->boundsMin(), b = r->mesh()->boundsMax();
+    lo = glm::vec2(1e30f);
+    hi = glm::vec2(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+      const glm::vec3 corner(i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z);
+      const glm::vec3 p = toolFrame->InverseTransformPoint(shell->TransformPoint(corner));
+      lo = glm::min(lo, glm::vec2(p.x, p.z));
+      hi = glm::max(hi, glm::vec2(p.x, p.z));
+    }
+    return true;
+  };
   rn.painter = &painter;
   rn.particles = &dust;
   rn.sensitivity = d.sensitivity;
