@@ -158,7 +158,8 @@ void ButtonStage::Seat() {
     const glm::vec3 s = shell->position();
     scene().tweens().Move(this, *base, {s.x, base->position().y, s.z}, kBaseSlideTime);
     scene().tweens().Move(this, *shell, seat, kSeatTime).OnComplete([this] {
-      if (canvas) canvas->SetActive(true);
+      // (A hand-back started meanwhile, by the developer key, keeps the picker away.)
+      if (canvas && !delivering_) canvas->SetActive(true);
     });
   });
 }

@@ -169,6 +169,16 @@ TEST_F(ButtonsTest, ThePopUpOpensOnTheFirstDeliveryOnly) {
 }
 
 // Players get no shortcuts: without --dev (or the driver) Space pays nothing and N keeps the queue.
+TEST_F(ButtonsTest, AHandBackStartedWhileTheShellIsSeatedKeepsThePickerAway) {
+  gm->SelectStage(6);
+  Seconds(0.3);  // lifted, not yet seated
+  stage->End();  // the developer's shortcut
+  for (int i = 0; i < 180; ++i) {
+    Frames(1);
+    ASSERT_FALSE(Obj("UI/6 Buttons Screen").activeSelf()) << "frame " << i << " of the hand-back";
+  }
+}
+
 TEST_F(ButtonsTest, DebugKeysDoNothingForPlayers) {
   scene().input().SetDebugKeysEnabled(false);
   Seconds(0.5);
