@@ -6,26 +6,27 @@
 //   WORKSHOP_SHOTS=docs/feel build/<dir>/tests/test_feel --gtest_filter='Shots*'
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include "app/driver.h"
 #include "app/game_app.h"
 #include "customers/character_stage.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
-#include "engine/render/material.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "game/game_manager.h"
-#include "game/stage_selector.h"
 #include "stages/buttons/button_stage.h"
 #include "stages/clean/clean_stage.h"
-#include "ui/gdpr_page.h"
+#include "ui/how_to_play.h"
 
 namespace {
 
@@ -48,11 +49,18 @@ class ShotsTest : public ::testing::Test {
     o.height = height;
     game_ = std::make_unique<app::GameApp>(o);
     ASSERT_TRUE(game_->ok()) << game_->error();
+    driver_ =
+        std::make_unique<app::Driver>(game_->scene(), game_->settings(), 1.0 / 60.0, app::MakeDriverHooks(*game_));
     Frames(2);
-    // The terms of the first start are accepted, as the page's button does, so the pictures show the game.
-    scene().Find("UI/Terms")->GetComponent<screens::GDPRPage>()->AcceptedTerms();
+    ASSERT_TRUE(Press("UI/Terms/Card/Accept"));  // the player accepts the terms of the first start
+  }
+  // Taps an interface control as a player does; false when it is not shown or is covered.
+  bool Press(const std::string& path) {
+    const std::string answer = driver_->Handle(R"({"cmd":"press","path":")" + path + R"("})");
+    return nlohmann::json::parse(answer).value("ok", false);
   }
   void TearDown() override {
+    driver_.reset();
     game_.reset();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
@@ -60,7 +68,15 @@ class ShotsTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) game_->Step();
   }
   void Seconds(double s) { Frames(int(s * 60.0 + 0.5)); }
+  // Each picture shows its stage as the player sees it once the stage's first-time tip is put away.
   void Shot(const std::string& name) {
+    if (eng::GameObject* tips = scene().Find("UI/How To Play")) {
+      auto* howTo = tips->GetComponent<screens::HowToPlay>();
+      if (howTo && howTo->showing() >= 0) {
+        howTo->Dismiss();
+        Frames(1);
+      }
+    }
     std::string error;
     EXPECT_TRUE(game_->renderer().SaveScreenshot(out_ + "/" + name, &error)) << error;
   }
@@ -92,26 +108,33 @@ class ShotsTest : public ::testing::Test {
     scene().input().FeedMouseButton(0, false);
     Frames(1);
   }
-  // Gives the current shell a decoration the copies must show: its colour layer painted.
-  void Decorate() {
-    eng::MeshRenderer* r = gm().GetCurrentControllerTransform()->gameObject().GetComponent<eng::MeshRenderer>();
-    ASSERT_NE(r, nullptr);
-    ASSERT_GT(r->materialCount(), 1u);
-    r->material(1).SetColor({0.95f, 0.3f, 0.45f, 1.0f});
-  }
-  // From the clean stage to the button stage the way the game gets there: cleaning done, the pattern
-  // dip chosen and dipped, so the camera looks from the dip's viewpoint as it does after a decoration.
+  // From the clean stage to the button stage the way a player gets there: cleaning done, the pattern
+  // dip chosen, a pattern picked and dipped.
   void ToButtons() {
     scene().Find("Stages/1 Clean")->GetComponent<stages::CleanStage>()->CommitEnd();
     Seconds(1.2);
-    scene().Find("UI/Stage Selector")->GetComponent<game::StageSelector>()->SelectStage(game::kTextureDipStage);
-    Seconds(1.5);
-    gm().SelectStage(game::kButtonStage);
-    Seconds(1.8);
+    ASSERT_TRUE(Press("UI/Stage Selector/Card/Pattern dip"));
+    // The patterns are decoded in the background, in real time.
+    const std::string pattern = "UI/3 Texture Dip Screen/Patterns/Grid/Pattern (1)";
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !scene().Find(pattern) && std::chrono::steady_clock::now() < until;) {
+      Frames(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    Seconds(0.5);
+    ASSERT_TRUE(Press(pattern));
+    ASSERT_TRUE(Press("UI/3 Texture Dip Screen/Dip Button/Dip"));
+    // The dip ends, the shell is seated on its base and the picker comes up.
+    eng::GameObject* picker = scene().Find("UI/6 Buttons Screen");
+    ASSERT_NE(picker, nullptr);
+    for (int i = 0; i < 60 * 12 && !picker->activeSelf(); ++i) Frames(1);
+    ASSERT_TRUE(picker->activeSelf());
+    Seconds(0.3);
   }
 
   std::string out_, dir_;
   std::unique_ptr<app::GameApp> game_;
+  std::unique_ptr<app::Driver> driver_;
   float px_ = 640.0f, py_ = 600.0f;
 };
 
@@ -139,7 +162,6 @@ TEST_F(ShotsTest, CleaningFireworksInViewAndGoneLater) {
 TEST_F(ShotsTest, PickerCouchAndDeliveryFireworks) {
   Open();
   EnterClean();
-  Decorate();
   ToButtons();
   auto* stage = scene().Find("Stages/6 Buttons")->GetComponent<buttons::ButtonStage>();
   stage->SelectButton(5);
