@@ -24,5 +24,5 @@ fi
 if [ "$format" -ne 0 ]; then
   echo "test: the build and the tests passed, but changed files are not formatted (see the list above;" \
        "fix with 'bash scripts/format.sh')" >&2
-  if [ "${WORKSHOP_FORMAT_STRICT:-0}" = 1 ]; then exit "$format"; fi
+  exit "$format"
 fi

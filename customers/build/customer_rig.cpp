@@ -126,8 +126,11 @@ eng::GameObject& AddCustomer(eng::Scene& s, const std::string& name, eng::GameOb
     eng::GameObject* under = part.parent >= 0 ? made[size_t(part.parent)] : &body;
     const models::ModelMesh& lowPart = low.parts[i].mesh;
     eng::GameObject& o = AddModel(s, models::BodyPartName(part.part), under, part.mesh,
-                                  {.castShadow = true, .shadowPlaneY = 0.005f, .shadowModel = &lowPart,
-                                   .shadowCell = kFloorShadowCell, .lods = {{&lowPart, kCustomerLowDetailBelow}}});
+                                  {.castShadow = true,
+                                   .shadowPlaneY = 0.005f,
+                                   .shadowModel = &lowPart,
+                                   .shadowCell = kFloorShadowCell,
+                                   .lods = {{&lowPart, kCustomerLowDetailBelow}}});
     o.transform().SetLocalPosition(part.restPosition);
     o.transform().SetLocalEulerAngles(part.restEuler);
     made[i] = &o;

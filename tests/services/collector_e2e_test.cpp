@@ -237,14 +237,17 @@ TEST_F(CollectorTest, AKeptAliveConnectionCarriesOnePostAfterAnother) {
   const int fd = collector::probe::Connect("127.0.0.1", collector.port());
   ASSERT_GE(fd, 0);
   const std::string post = collector::probe::EventPost(GoodBody(), "mainorigin: WORKSHOP\r\n", true);
+  // A bound on each answer, not a measure of speed: generous, since a sanitizer build on a busy machine
+  // can take a second to store a post.
+  constexpr double kAnswerWithin = 10.0;
   for (int i = 0; i < 20; ++i) {
     ASSERT_TRUE(collector::probe::SendAll(fd, post));
-    EXPECT_EQ(collector::probe::ReadAnswer(fd, 2.0), 200) << "post " << i;
+    EXPECT_EQ(collector::probe::ReadAnswer(fd, kAnswerWithin), 200) << "post " << i;
   }
   // Two posts sent back to back before either answer: both answered, in order.
   ASSERT_TRUE(collector::probe::SendAll(fd, post + post));
-  EXPECT_EQ(collector::probe::ReadAnswer(fd, 2.0), 200);
-  EXPECT_EQ(collector::probe::ReadAnswer(fd, 2.0), 200);
+  EXPECT_EQ(collector::probe::ReadAnswer(fd, kAnswerWithin), 200);
+  EXPECT_EQ(collector::probe::ReadAnswer(fd, kAnswerWithin), 200);
   ::close(fd);
   EXPECT_EQ(ReadEvents(dir_ / "events.sqlite").size(), 22u);
 }

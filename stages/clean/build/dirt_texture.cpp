@@ -67,8 +67,11 @@ Colour Mix(Colour a, Colour b, float t) {
 class DirtPattern {
  public:
   explicit DirtPattern(game::Controller model)
-      : cover_(11 + uint64_t(model)), dust_(97 + uint64_t(model)), grime_(211 + uint64_t(model)),
-        smudge_(501 + uint64_t(model)), speck_(907 + uint64_t(model)) {}
+      : cover_(11 + uint64_t(model)),
+        dust_(97 + uint64_t(model)),
+        grime_(211 + uint64_t(model)),
+        smudge_(501 + uint64_t(model)),
+        speck_(907 + uint64_t(model)) {}
 
   // Where dirt gathers: broad patches with ragged edges.
   float Amount(float u, float v) const {
@@ -104,7 +107,8 @@ DirtResult MakeDirt(game::Controller model) {
   std::vector<float> amount(size_t(n) * size_t(n));
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
-      amount[size_t(y) * size_t(n) + size_t(x)] = pattern.Amount((float(x) + 0.5f) / float(n), (float(y) + 0.5f) / float(n));
+      amount[size_t(y) * size_t(n) + size_t(x)] =
+          pattern.Amount((float(x) + 0.5f) / float(n), (float(y) + 0.5f) / float(n));
     }
   }
   // Dirt that the counter must see go for the threshold: the clean texels never change, so the reading
@@ -118,8 +122,10 @@ DirtResult MakeDirt(game::Controller model) {
   reachable.reserve(counted);
   for (const eng::TexelPoint& p : map->points()) {
     float& f = amount[size_t(p.y) * size_t(n) + p.x];
-    if (p.position.y < lowest) f = -1.0f;
-    else if ((float(p.y) + 0.5f) / float(n) >= kUndersideTopV) reachable.push_back(f);
+    if (p.position.y < lowest)
+      f = -1.0f;
+    else if ((float(p.y) + 0.5f) / float(n) >= kUndersideTopV)
+      reachable.push_back(f);
   }
   const double wanted = double(counted) * (1.0 - double(threshold + 1) / 100.0) / double(kDirtShareAtThreshold);
   const size_t dirty = std::min(reachable.size(), size_t(std::ceil(wanted)));
@@ -176,9 +182,11 @@ DirtCoverage DirtCoverageOf(game::Controller model) { return MakeDirt(model).cov
 std::shared_ptr<eng::Texture> CleanShellTexture() {
   static std::weak_ptr<eng::Texture> cache;
   if (auto t = cache.lock()) return t;
-  auto t = eng::Texture::Deferred(
-      kShellTextureSize, kShellTextureSize,
-      [] { return eng::Image(kShellTextureSize, kShellTextureSize, {255, 255, 255, 255}); }, {.mipmaps = true});
+  auto t = eng::Texture::Deferred(kShellTextureSize, kShellTextureSize,
+                                  [] {
+                                    return eng::Image(kShellTextureSize, kShellTextureSize, {255, 255, 255, 255});
+                                  },
+                                  {.mipmaps = true});
   cache = t;
   return t;
 }
