@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/paint/paint_surface.h"
 #include "engine/paint/paintable_texture.h"
+#include "engine/platform/download.h"
 #include "engine/platform/png_codec.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -267,6 +268,7 @@ std::string GalleryKeeper::Share() {
     return {};
   }
   eng::LogInfo("gallery", "share card written to " + path);
+  eng::OfferDownload(path, fs::path(path).filename().string(), "image/png");  // in a web page: the player's copy
   lastShare_ = path;
   return path;
 }

@@ -156,6 +156,34 @@ await page.evaluateOnNewDocument(d => {
       proto[name] = function (...a) { window.webglDraws++; return original.apply(this, a); };
     }
   }
+  // Downloads the page offers (a Blob behind an object address, a link with a download name, clicked)
+  // are kept here with their bytes in Base64 instead of being saved.
+  window.offeredDownloads = [];
+  const blobs = new Map();
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = function (o) {
+    const url = createObjectURL.call(URL, o);
+    if (o instanceof Blob) blobs.set(url, o);
+    return url;
+  };
+  const revokeObjectURL = URL.revokeObjectURL;
+  URL.revokeObjectURL = function (url) {
+    for (const d of window.offeredDownloads) if (d.url === url) d.revoked = true;
+    return revokeObjectURL.call(URL, url);
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    const blob = this.download && blobs.get(this.href);
+    if (!blob) return click.call(this);
+    const offer = {name: this.download, type: blob.type, size: blob.size, url: this.href, revoked: false, base64: null};
+    window.offeredDownloads.push(offer);
+    blob.arrayBuffer().then(b => {
+      const bytes = new Uint8Array(b);
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      offer.base64 = btoa(text);
+    });
+  };
 }, deploy);
 
 const consoleErrors = [];
@@ -356,6 +384,22 @@ async function serveOneCustomer() {
         whole.colours > 200 && whole.topShare < 0.95 && middle.colours > 100,
         `whole: ${whole.colours} colours, the commonest ${(100 * whole.topShare).toFixed(1)} %; middle: ` +
         `${middle.colours} colours, the commonest ${(100 * middle.topShare).toFixed(1)} %`);
+  // Share from the hand-back: the page offers the share card as a download.
+  await click('UI/Gallery Share/Share');
+  await page.waitForFunction('offeredDownloads.length > 0 && offeredDownloads[0].base64 !== null', {timeout: 10000})
+    .catch(() => {});
+  const offers = await page.evaluate('offeredDownloads');
+  const card = offers.length ? Buffer.from(offers[0].base64 || '', 'base64') : Buffer.alloc(0);
+  let cardSize = 'not a PNG';
+  try {
+    const decoded = decodePng(card);
+    cardSize = `${decoded.width}x${decoded.height}`;
+  } catch {}
+  check('Share from the hand-back offers the share card as a PNG download',
+        offers.length === 1 && /^controller-workshop-\d+\.png$/.test(offers[0].name) &&
+          offers[0].type === 'image/png' && !offers[0].revoked && card.length === offers[0].size && cardSize === '640x360',
+        offers.length ? `${offers.length} offered; '${offers[0].name}' ${offers[0].type}, ${card.length} of ` +
+                          `${offers[0].size} bytes, ${cardSize}` : 'no download was offered');
   await until('stage 0 after the delivery', async () => (await state()).stage === 0, 30);
   await until('the coins to land', async () => (await state()).coins >= 100, 30);
   await step(60);
