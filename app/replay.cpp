@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/animation.h"
 #include "app/game_app.h"
 #include "app/recording.h"
 #include "content/user_manager.h"
 #include "engine/core/scene.h"
+#include "engine/platform/file_io.h"
+#include "engine/platform/gif_codec.h"
 #include "engine/render/renderer.h"
 #include "game/game_manager.h"
 
@@ -69,7 +70,8 @@ nlohmann::ordered_json ReplayRecording(const Options& given) {
     }
   }
   const uint64_t every = std::max<uint64_t>(6, decorating / 100);
-  std::vector<eng::Image> animation;
+  std::vector<std::vector<uint8_t>> animation;
+  glm::ivec2 animationSize{0, 0};
   uint64_t frame = 0;
   while (frame < rec->lastFrame) {
     ++frame;
@@ -79,7 +81,15 @@ nlohmann::ordered_json ReplayRecording(const Options& given) {
     if (!options.gifFile.empty() && stageNow >= game::kColourDipStage && stageNow <= game::kStickerStage &&
         frame % every == 0 && game.renderer().hasGpu()) {
       const eng::Image shot = game.renderer().Screenshot();
-      if (!shot.Empty()) animation.push_back(Downscale(shot, 320, std::max(1, 320 * shot.height / shot.width)));
+      if (!shot.Empty() && animationSize.x == 0) animationSize = {320, std::max(1, 320 * shot.height / shot.width)};
+      if (!shot.Empty()) {
+        std::vector<uint8_t> f = eng::EncodeGifFrame(eng::Downscale(shot, animationSize.x, animationSize.y), error);
+        if (f.empty()) {
+          out["error"] = error;
+          return out;
+        }
+        animation.push_back(std::move(f));
+      }
     }
     const std::string diff = replay.Check(frame, scene);
     if (!diff.empty()) {
@@ -96,8 +106,14 @@ nlohmann::ordered_json ReplayRecording(const Options& given) {
     }
   }
   if (!options.gifFile.empty()) {
-    if (!WriteAnimatedGif(options.gifFile, animation, double(every) * options.frameTime, error)) {
-      out["error"] = error;
+    const std::vector<uint8_t> gif =
+        eng::JoinGif(animationSize.x, animationSize.y, animation, double(every) * options.frameTime);
+    const std::string failed =
+        gif.empty() ? std::string("no frames of a decoration to write")
+                    : eng::WriteFileReplacing(options.gifFile,
+                                              std::string_view(reinterpret_cast<const char*>(gif.data()), gif.size()));
+    if (!failed.empty()) {
+      out["error"] = "cannot write the animation '" + options.gifFile + "': " + failed;
       out["frames"] = frame;
       return out;
     }

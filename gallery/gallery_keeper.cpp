@@ -11,6 +11,7 @@
 #include "engine/paint/paint_surface.h"
 #include "engine/paint/paintable_texture.h"
 #include "engine/platform/download.h"
+#include "engine/platform/file_io.h"
 #include "engine/platform/png_codec.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
@@ -19,6 +20,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "gallery/gallery_film.h"
 #include "game/game_manager.h"
 #include "stages/buttons/button_stage.h"
 
@@ -158,8 +160,10 @@ eng::Routine GalleryKeeper::TakePicture() {
   }
   decoration_.clear();
   const Image picture = Picture();
+  // The film ends with the picture: what follows is the hand-back, not the making.
+  const std::vector<uint8_t> animation = film ? film->Finish() : std::vector<uint8_t>();
   if (picture.Empty()) co_return;
-  if (const int id = store_->Add(record, picture); id > 0) {
+  if (const int id = store_->Add(record, picture, animation); id > 0) {
     eng::LogInfo("gallery",
                  "kept controller #" + std::to_string(id) + " (" + record.model + ", " + record.decoration + ")");
     chosen_ = 0;  // the controller just made, for the hand-back's Share
@@ -270,6 +274,20 @@ std::string GalleryKeeper::Share() {
   eng::LogInfo("gallery", "share card written to " + path);
   eng::OfferDownload(path, fs::path(path).filename().string(), "image/png");  // in a web page: the player's copy
   lastShare_ = path;
+  lastShareAnimation_.clear();
+  if (const std::string kept = store_->AnimationOf(e.record.id); !kept.empty()) {
+    const std::string gif =
+        (fs::path(shareFolder) / ("controller-workshop-" + std::to_string(e.record.id) + ".gif")).string();
+    const eng::FileReadResult bytes = eng::ReadWholeFile(kept, size_t(16) << 20);
+    const std::string failed = bytes.ok() ? eng::WriteFileReplacing(gif, bytes.bytes) : bytes.error;
+    if (failed.empty()) {
+      eng::LogInfo("gallery", "animation written to " + gif);
+      eng::OfferDownload(gif, fs::path(gif).filename().string(), "image/gif");
+      lastShareAnimation_ = gif;
+    } else {
+      eng::LogError("gallery", "cannot write the animation '" + gif + "': " + failed);
+    }
+  }
   return path;
 }
 

@@ -26,6 +26,8 @@ class ButtonStage;
 
 namespace gallery {
 
+class GalleryFilm;
+
 class GalleryKeeper : public eng::Component {
  public:
   // --- scene settings ---
@@ -41,19 +43,22 @@ class GalleryKeeper : public eng::Component {
   std::vector<eng::RawImage*> tiles;               // the screen's grid, newest first
   std::vector<eng::GameObject*> tileMarks;         // the mark of the chosen tile, one per tile
   eng::Text* status = nullptr;                     // the screen's line under the grid
+  GalleryFilm* film = nullptr;                     // films each controller's making, when set
 
   // Shows the gallery screen with what is stored now.
   void Open();
   void Close();
   // Marks tile i as the one Share writes.
   void Choose(int i);
-  // Writes the share card of the chosen controller (PNG) into the share folder; its path, or empty
-  // with the reason logged.
+  // Writes the share card of the chosen controller (PNG) into the share folder, and beside it the
+  // animation of its making (GIF) when it was filmed; the card's path, or empty with the reason logged.
   std::string Share();
 
   int count() const { return int(entries_.size()); }
   const std::vector<GalleryEntry>& entries() const { return entries_; }
   const std::string& lastShare() const { return lastShare_; }
+  // The animation the last Share wrote, or empty when that controller had none.
+  const std::string& lastShareAnimation() const { return lastShareAnimation_; }
 
  protected:
   void OnCreate() override;
@@ -73,6 +78,7 @@ class GalleryKeeper : public eng::Component {
   std::string decoration_;
   int chosen_ = 0;
   std::string lastShare_;
+  std::string lastShareAnimation_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -172,7 +172,13 @@ std::vector<GalleryEntry> GalleryStore::Load() const {
   return out;
 }
 
-int GalleryStore::Add(GalleryRecord record, const eng::Image& picture) {
+std::string GalleryStore::AnimationOf(int id) const {
+  std::error_code ec;
+  const std::string path = PathOf(id, ".gif");
+  return id > 0 && fs::is_regular_file(path, ec) ? path : std::string();
+}
+
+int GalleryStore::Add(GalleryRecord record, const eng::Image& picture, const std::vector<uint8_t>& animation) {
   std::error_code ec;
   fs::create_directories(folder_, ec);
   if (ec) {
@@ -198,11 +204,17 @@ int GalleryStore::Add(GalleryRecord record, const eng::Image& picture) {
     fs::remove(PathOf(record.id, ".png"), ec);
     return 0;
   }
+  if (animation.empty()) {
+    fs::remove(PathOf(record.id, ".gif"), ec);  // left by an entry of this number removed by hand
+  } else if (!WriteFileAtomically(PathOf(record.id, ".gif"), std::string(animation.begin(), animation.end()), error)) {
+    eng::LogError("gallery", "controller #" + std::to_string(record.id) + " is kept without its animation: " + error);
+  }
   // Only the newest kGalleryLimit stay; older files of ours go (never anything else in the folder).
   std::vector<int> all = Ids();
   for (size_t i = 0; i + size_t(kGalleryLimit) < all.size(); ++i) {
     fs::remove(PathOf(all[i], ".json"), ec);
     fs::remove(PathOf(all[i], ".png"), ec);
+    fs::remove(PathOf(all[i], ".gif"), ec);
   }
   return record.id;
 }

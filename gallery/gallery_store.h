@@ -1,8 +1,8 @@
 #pragma once
 // The gallery of finished controllers, kept in the user's data folder: for each controller handed
-// back, a small picture (PNG) and the record of how it was made (JSON), the last kGalleryLimit at
-// most. Files that are damaged or half there are skipped with a log line; nothing else in the folder
-// is touched.
+// back, a small picture (PNG), the record of how it was made (JSON) and, when it was filmed, a short
+// animation of its making (GIF), the last kGalleryLimit at most. Files that are damaged or half there are skipped with
+// a log line; nothing else in the folder is touched.
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,9 +44,13 @@ class GalleryStore {
 
   // Every readable entry, newest first, at most kGalleryLimit.
   std::vector<GalleryEntry> Load() const;
-  // Adds an entry with the next id (the record's id is ignored and set); drops the oldest beyond the
-  // limit. Returns the id, or 0 with the reason logged when the files cannot be written.
-  int Add(GalleryRecord record, const eng::Image& picture);
+  // Adds an entry with the next id (the record's id is ignored and set), with its animation when
+  // `animation` holds one (GIF bytes); drops the oldest beyond the limit. Returns the id, or 0 with the
+  // reason logged when the files cannot be written (an animation that cannot be written is logged and
+  // left out: the entry is kept without it).
+  int Add(GalleryRecord record, const eng::Image& picture, const std::vector<uint8_t>& animation = {});
+  // The path of entry `id`'s animation, or empty when it has none.
+  std::string AnimationOf(int id) const;
   // The number of entries on disk (both files present), without decoding pictures.
   int Count() const;
 

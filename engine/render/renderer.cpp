@@ -16,6 +16,7 @@
 #include "engine/render/detail/gl.h"
 #include "engine/render/detail/gl_state.h"
 #include "engine/render/detail/vertex_layout.h"
+#include "engine/render/frame_tap.h"
 #include "engine/render/gpu_device.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -188,7 +189,14 @@ void Renderer::AddOverlaySource(OverlaySource source) { overlaySources_.push_bac
 void Renderer::RenderFrame() {
   if (!device_) return;
   Draw();
+  if (tap_) tap_->AfterDraw();
   device_->Present();
+}
+
+FrameTap* Renderer::frameTap() {
+  if (!device_) return nullptr;
+  if (!tap_) tap_ = std::make_unique<FrameTap>(*device_);
+  return tap_.get();
 }
 
 Image Renderer::Screenshot() {

@@ -18,6 +18,7 @@
 namespace eng {
 
 class Camera;
+class FrameTap;
 class GpuDevice;
 class Scene;
 class ShaderProgram;
@@ -80,6 +81,10 @@ class Renderer {
   // there is no GPU, encoding fails or the file cannot be written.
   bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
 
+  // Small copies of the frames shown, read back without waiting for the GPU (made at the first call);
+  // null for the null backend.
+  FrameTap* frameTap();
+
   const RenderStats& stats() const { return stats_; }
   const DrawList& lastDrawList() const { return drawList_; }
   ShaderLibrary* shaders() { return shaders_.get(); }
@@ -108,6 +113,7 @@ class Renderer {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::unique_ptr<ShaderLibrary> shaders_;
   std::unique_ptr<Gpu> gpu_;
+  std::unique_ptr<FrameTap> tap_;
   QuadBatch interfaceQuads_;
   QuadBatch frameQuads_;
   std::vector<OverlaySource> overlaySources_;

@@ -15,6 +15,7 @@
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "gallery/gallery_film.h"
 #include "gallery/gallery_keeper.h"
 #include "scene/ui_builder.h"
 #include "stages/buttons/button_stage.h"
@@ -103,6 +104,13 @@ void BuildGallery(SceneContext& ctx) {
   keeper.shotDelay = ctx.data.gallery.shotDelay;
   keeper.pictureSize = ctx.data.gallery.pictureSize;
   if (GameObject* stage = s.Find("Stages/6 Buttons")) keeper.buttonStage = stage->GetComponent<buttons::ButtonStage>();
+  auto& film = obj.AddComponent<gallery::GalleryFilm>();
+  film.interval = ctx.data.gallery.filmInterval;
+  film.longSide = ctx.data.gallery.filmSize;
+  film.maxFrames = ctx.data.gallery.filmFrames;
+  film.frameSeconds = ctx.data.gallery.filmFrameSeconds;
+  film.holdSeconds = ctx.data.gallery.filmHoldSeconds;
+  keeper.film = &film;
   BuildFrames(ctx, keeper);
   BuildScreen(ctx, keeper);
 }

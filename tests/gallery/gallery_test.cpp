@@ -44,7 +44,7 @@ TEST_F(GalleryStoreTest, KeepsTheNewestTwentyFourNewestFirstAndLeavesOtherFilesA
   std::ofstream(dir_ + "/notes.txt") << "mine";
   for (int i = 1; i <= 30; ++i) {
     GalleryRecord r{.model = "XBox", .decoration = "spray", .details = {"#" + std::to_string(i)}, .coins = 100};
-    ASSERT_EQ(store.Add(r, Picture(uint8_t(i))), i);
+    ASSERT_EQ(store.Add(r, Picture(uint8_t(i)), {'G', 'I', 'F', uint8_t(i)}), i);
   }
   const auto entries = GalleryStore(dir_).Load();  // as after a restart
   ASSERT_EQ(entries.size(), 24u);
@@ -53,7 +53,14 @@ TEST_F(GalleryStoreTest, KeepsTheNewestTwentyFourNewestFirstAndLeavesOtherFilesA
   EXPECT_EQ(entries.front().record.details, std::vector<std::string>{"#30"});
   EXPECT_EQ(entries.front().picture.At(0, 0).r, 30);
   EXPECT_FALSE(fs::exists(dir_ + "/controller-000006.png"));
+  EXPECT_FALSE(fs::exists(dir_ + "/controller-000006.gif")) << "an animation goes with its entry";
   EXPECT_TRUE(fs::exists(dir_ + "/notes.txt"));
+  ASSERT_FALSE(store.AnimationOf(30).empty());
+  EXPECT_EQ(fs::file_size(store.AnimationOf(30)), 4u);
+  // An animation left behind under the next number is not taken for the next entry's.
+  std::ofstream(dir_ + "/controller-000031.gif") << "old";
+  ASSERT_EQ(store.Add({.model = "XBox", .decoration = "spray"}, Picture(1)), 31);
+  EXPECT_TRUE(store.AnimationOf(31).empty());
 }
 
 TEST_F(GalleryStoreTest, DamagedOrHalfWrittenEntriesAreSkippedAndLogged) {

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/animation.h"
 #include "app/autoplay.h"
 #include "app/game_app.h"
 #include "app/recording.h"
@@ -167,21 +166,6 @@ TEST_F(ReplayTest, TheLastMomentsKeptInMemoryHoldOnlyTheLastSecondsAndAreNotPlay
   EXPECT_NE(text.find("\n170 m 170 10\n"), std::string::npos);
   EXPECT_FALSE(app::ReadRecording(file, error));
   EXPECT_NE(error.find("cannot be played back"), std::string::npos) << error;
-}
-
-TEST_F(ReplayTest, AnAnimationIsALoopingGifOfItsFramesAndNothingIsWrittenWithoutFrames) {
-  std::vector<eng::Image> frames;
-  for (int i = 0; i < 3; ++i) frames.emplace_back(32, 18, eng::Rgba8{uint8_t(80 * i), 120, 200, 255});
-  const std::string gif = root_ + "/making.gif";
-  std::string error;
-  ASSERT_TRUE(app::WriteAnimatedGif(gif, frames, 0.2, error)) << error;
-  const std::string bytes = Read(gif);
-  ASSERT_GT(bytes.size(), 40u);
-  EXPECT_EQ(bytes.substr(0, 6), "GIF89a");
-  EXPECT_NE(bytes.find("NETSCAPE2.0"), std::string::npos) << "loops";
-  EXPECT_EQ(bytes.back(), ';');
-  EXPECT_FALSE(app::WriteAnimatedGif(root_ + "/none.gif", {}, 0.2, error));
-  EXPECT_FALSE(fs::exists(root_ + "/none.gif"));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class HeadlessGameTest : public ::testing::Test {
 
   void SetUp() override { StartGame(app::DisplayMode::Headless); }
   // Makes the game with the given display (Offscreen renders, for screenshots) and its driver.
-  void StartGame(app::DisplayMode display) {
+  void StartGame(app::DisplayMode display, int width = 1280, int height = 720) {
     dir_ = ::testing::TempDir() + "game_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -38,6 +38,8 @@ class HeadlessGameTest : public ::testing::Test {
     app::Options o;
     o.drive = true;
     o.display = display;
+    o.width = width;
+    o.height = height;
     o.dataDir = dir_;
     o.assetsDir = WORKSHOP_SOURCE_DIR;
     game_ = std::make_unique<app::GameApp>(o);
