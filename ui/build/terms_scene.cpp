@@ -50,10 +50,13 @@ eng::GameObject& BuildTermsPage(SceneContext& ctx) {
 
   // Telemetry waits for the terms: already accepted on this device, it may go from the start; else it
   // goes once the player accepts.
+  // A second game in the process finds its telemetry component giving way to the first game's (its
+  // object is being destroyed): this page then has no telemetry to let go.
   eng::GameObject* analyticsObject = s.Find("Managers/Analytics");
-  if (auto* analytics = analyticsObject ? analyticsObject->GetComponent<OurAnalytics>() : nullptr) {
+  if (auto* analytics =
+          analyticsObject ? screens::GDPRPage::Alive<OurAnalytics>(s, analyticsObject->handle()) : nullptr) {
     if (screens::GDPRPage::Accepted(*ctx.services.settings)) analytics->GrantConsent();
-    gdpr.onAcceptedTerms.push_back([analytics] { analytics->GrantConsent(); });
+    gdpr.OnAcceptedCall(*analytics, &OurAnalytics::GrantConsent);
   }
   return page;
 }
