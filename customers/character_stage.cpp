@@ -108,6 +108,16 @@ void CharacterStage::ChangeBubbleIcon() {
     gm->SetController(wanted);
     PrepareCurrentModel();
   }
+  PoseOnCounter();
+}
+
+void CharacterStage::PoseOnCounter() {
+  GameManager* gm = GameManager::instance;
+  glm::vec3 eulers = startEulers;
+  eulers.y = counterYaw;
+  for (eng::Transform* t : {gm->GetCurrentControllerTransform(), gm->GetCurrentControllerTransformBase()}) {
+    if (t) t->SetEulerAngles(eulers);
+  }
 }
 
 void CharacterStage::ResetController() {

@@ -37,6 +37,10 @@ class CharacterStage : public eng::Component, public game::IGameStage {
   std::shared_ptr<eng::Material> startMat;  // the material a shell starts from
   // The dirty start texture of each model's shell.
   std::shared_ptr<eng::Texture> xboxStartMat, playstationtartMat, nintendoStartMat;
+  // The yaw every model lies at while it waits on the counter, before it is accepted: grips toward the
+  // player, as the bubble pictures show the models. (Turned as the clean stage wants it, the
+  // Playstation's U shape reads from the counter as two controllers, one behind the other.)
+  float counterYaw = 0.0f;
   glm::vec4 startColor{1.0f};               // button colour of a fresh base
   std::shared_ptr<eng::Texture> startIcon;  // icon sheet of a fresh base
   // The shell's colour layers (materials 1..n) reset for each customer; the length is set in the scene,
@@ -74,6 +78,8 @@ class CharacterStage : public eng::Component, public game::IGameStage {
   // Takes the current model's shell and base and resets them to their start look and place.
   void PrepareCurrentModel();
   void ResetController();
+  // Turns the current shell and base to counterYaw, keeping the recorded X and Z angles.
+  void PoseOnCounter();
   eng::RoutineHandle activation_{};
   eng::Routine ActivationRoutine(eng::MeshRenderer* shell, eng::PaintableTexture* paintable,
                                  std::shared_ptr<eng::Texture> startTexture);

@@ -169,6 +169,7 @@ eng::GameObject& BuildCharacterStage(SceneContext& ctx) {
   stage.pIcon = IconSprite(Controller::Playstation);
   stage.sIcon = IconSprite(Controller::NintendoSwitch);
   stage.queuedControllers = ctx.data.customers.queuedControllers;
+  stage.counterYaw = ctx.data.customers.counterYaw;
   eng::GameObject* customersRoot = s.Find("Customers");
   stage.charQueue = customersRoot ? customersRoot->GetComponent<customers::CharacterQueue>() : nullptr;
   ENG_ASSERT(stage.charQueue != nullptr, "the customers are built before the character stage");

@@ -28,8 +28,10 @@ void ParseCustomersData(const nlohmann::json& section, CustomersData& d, const s
         places.push_back({p[0].get<float>(), p[1].get<float>(), p[2].get<float>()});
       }
     }
-    if (bad || places.size() < 4) f.Bad("positions", "a list of at least four places of 3 numbers");
-    else d.positions = places;
+    if (bad || places.size() < 4)
+      f.Bad("positions", "a list of at least four places of 3 numbers");
+    else
+      d.positions = places;
   }
   if (f.Has("handCopies") && section["handCopies"].is_object()) {
     const nlohmann::json& copies = section["handCopies"];
@@ -59,10 +61,13 @@ void ParseCustomersData(const nlohmann::json& section, CustomersData& d, const s
         list.push_back(m);
       }
     }
-    if (bad || list.empty()) f.Bad("queuedControllers", "a non-empty list of model names (XBox, Playstation, NintendoSwitch)");
-    else d.queuedControllers = list;
+    if (bad || list.empty())
+      f.Bad("queuedControllers", "a non-empty list of model names (XBox, Playstation, NintendoSwitch)");
+    else
+      d.queuedControllers = list;
   }
   f.Int("colourLayers", d.colourLayers, 0, 16);
+  f.Float("counterYaw", d.counterYaw, -360.0f, 360.0f);
   f.Vec<4>("baseStartColor", d.baseStartColor);
 }
 

@@ -23,15 +23,16 @@ struct HandCopyPlacement {
 struct CustomersData {
   std::vector<glm::vec3> positions{{0.3f, 0, 1.2f}, {0.75f, 0, 2.05f}, {1.2f, 0, 2.9f}, {1.65f, 0, 3.75f}};
   glm::vec3 euler{0, 90, 0};
-  glm::vec3 offPosition{3.2f, 0, -1.6f};  // where a leaving customer walks to
-  glm::vec3 couchSeat1{-5.25f, 0, 0.6f};  // the served customer's seat (on the floor below the hips)
-  glm::vec3 couchSeat2{-5.25f, 0, 2.2f};  // the seat of the customer from the back of the line
+  glm::vec3 offPosition{3.2f, 0, -1.6f};                 // where a leaving customer walks to
+  glm::vec3 couchSeat1{-5.25f, 0, 0.6f};                 // the served customer's seat (on the floor below the hips)
+  glm::vec3 couchSeat2{-5.25f, 0, 2.2f};                 // the seat of the customer from the back of the line
   HandCopyPlacement handCopies[game::kControllerCount];  // by controller model
   // The model each successive customer brings (cycled), the number of colour layers (shell materials
   // after the first) reset for each customer, and a fresh base's button colour.
   std::vector<game::Controller> queuedControllers{game::Controller::XBox, game::Controller::Playstation,
                                                   game::Controller::NintendoSwitch};
   int colourLayers = 2;
+  float counterYaw = 0.0f;  // degrees: how every model lies on the counter while it waits
   glm::vec4 baseStartColor{0.93f, 0.93f, 0.95f, 1.0f};
 };
 

@@ -12,6 +12,7 @@
 #include "customers/character_stage.h"
 #include "engine/render/camera.h"
 #include "game/game_manager.h"
+#include "stages/buttons/button_stage.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -86,6 +87,58 @@ TEST_F(CounterAndCouchTest, CouchCopiesFaceTheCameraAndTheHandedBackShellLeavesT
   EXPECT_EQ(base->parent(), nullptr);
   Seconds(4.0);  // the next customer stands at the counter with their model
   EXPECT_EQ(ShownModels(), game::ControllerName(Asked()));
+}
+
+// After a hand-back the counter holds the next customer's model alone, lying as its bubble picture
+// shows it: grips toward the player. (Turned for the clean stage, the Playstation's U shape read from
+// the counter as a second controller standing behind the first.) The same when the player accepts the
+// next customer at once, and when the developer's shortcut hands the controller back mid-seat.
+TEST_F(CounterAndCouchTest, AfterAHandBackTheCounterHoldsTheNextModelAloneLyingAsItsBubbleShowsIt) {
+  auto gripsTowardThePlayer = [&] {
+    const eng::Camera* cam = eng::Camera::Main(scene());
+    const eng::Transform* shell = gm->GetCurrentControllerTransform();
+    glm::vec3 toCamera = -cam->transform().forward();
+    toCamera.y = 0.0f;
+    const glm::vec3 grips = glm::mat3(shell->localToWorld()) * glm::vec3(0, 0, -1);  // the model's grips
+    return glm::dot(glm::normalize(grips), glm::normalize(toCamera));
+  };
+  struct Visit {
+    const char* how;
+    bool shortcutMidSeat;
+  };
+  for (const Visit v : {Visit{"a hand-back", false}, Visit{"the shortcut mid-seat", true}}) {
+    SCOPED_TRACE(v.how);
+    ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
+    Seconds(0.5);
+    gm->SelectStage(game::kButtonStage);
+    if (v.shortcutMidSeat) {
+      Seconds(0.3);
+      Obj("Stages/6 Buttons").GetComponent<buttons::ButtonStage>()->End();
+    } else {
+      Seconds(1.8);
+      ASSERT_TRUE(Press("UI/6 Buttons Screen/Done"));
+    }
+    Seconds(7.0);  // the delivery ends: coins, the rating pop-up, stage 0
+    if (Obj("UI/Rate Panel/Card/Close").activeInHierarchy()) {
+      ASSERT_TRUE(Press("UI/Rate Panel/Card/Close"));
+    }
+    // Frame by frame while the queue moves on, until the next customer asks and at once is accepted.
+    for (int f = 0; f < 300 && !Obj("UI/0 Character Screen").activeInHierarchy(); ++f) {
+      Frames(1);
+      const std::string shown = ShownModels();
+      ASSERT_TRUE(shown.empty() || shown == game::ControllerName(Asked())) << shown << " at frame " << f;
+    }
+    ASSERT_TRUE(Obj("UI/0 Character Screen").activeInHierarchy());
+    EXPECT_EQ(ShownModels(), game::ControllerName(Asked()));
+    EXPECT_GT(gripsTowardThePlayer(), 0.97f) << game::ControllerName(Asked()) << " lies turned on the counter";
+    ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
+    for (int f = 0; f < 150; ++f) {
+      Frames(1);
+      ASSERT_EQ(ShownModels(), game::ControllerName(gm->controller)) << "frame " << f << " of the clean stage";
+    }
+    gm->SelectStage(0);
+    Seconds(4.5);
+  }
 }
 
 }  // namespace
