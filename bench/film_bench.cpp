@@ -1,7 +1,8 @@
 // The film of a controller's making (the share card's animation): what one frame of it costs the main
 // loop, a frame taken every quarter second of play. Taking it: scaling a 1280 × 720 frame down on the
 // GPU and reading it back through a pixel buffer, collected frames later (the GPU side included, as
-// the software rasteriser runs it on the CPU). Keeping it: compressing the 320 × 180 copy as a GIF frame.
+// the software rasteriser runs it on the CPU; compare with the same frames without the copy). Keeping it: compressing
+// the 320 × 180 copy as a GIF frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,7 +29,7 @@ void BM_FilmTakeFrame720p(benchmark::State& state) {
   for (auto _ : state) {
     glClearColor(0.4f, 0.6f, 0.8f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    tap.Request({320, 180});
+    if (state.range(0)) tap.Request({320, 180});
     tap.AfterDraw();
     device->Present();
     copies += tap.Collect().size();
@@ -36,7 +37,8 @@ void BM_FilmTakeFrame720p(benchmark::State& state) {
   copies += tap.Collect(true).size();
   state.counters["copies"] = double(copies);
 }
-BENCHMARK(BM_FilmTakeFrame720p)->Unit(benchmark::kMicrosecond);
+// Arg 0: the same frames (a clear and the swap) without a copy, the floor to compare with.
+BENCHMARK(BM_FilmTakeFrame720p)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FilmKeepFrame320(benchmark::State& state) {
   // A frame with the gradients and flat areas of the game's pictures, and some noise.

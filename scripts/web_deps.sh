@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web build's libraries from source with emscripten into build/web-deps/prefix:
 # zlib, libpng, FreeType, SDL2, SDL2_mixer (WAV only), Bullet (collision), SQLite (the amalgamation made
-# from its source tree), OpenSSL's libcrypto and GoogleTest. The sources are Debian's source packages,
+# from its source tree), giflib, OpenSSL's libcrypto and GoogleTest. The sources are Debian's source packages,
 # fetched once through apt into build/web-deps/archives (nothing is downloaded while building); the
 # GoogleTest sources come with Debian's googletest package. Each library is built once and reused until
 # its recipe below changes; `--clean` starts afresh.
@@ -89,6 +89,25 @@ unpack() {
 built() { [ -f "$prefix/.stamp-$1" ] && [ "$(cat "$prefix/.stamp-$1")" = "$2" ]; }
 mark() { echo "$2" >"$prefix/.stamp-$1"; }
 
+# emcc_archive NAME LIB FLAGS... -- SOURCES...: compiles each C source with emcc, $jobs at a time, into
+# $work/NAME (which the caller has made) and archives the objects as $prefix/lib/LIB.
+emcc_archive() {
+  local name=$1 lib=$2 f o
+  shift 2
+  local flags=() objs=()
+  while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+  shift
+  for f in "$@"; do
+    o=$work/$name/$(basename "$f" .c).o
+    emcc "${flags[@]}" -c "$f" -o "$o" &
+    objs+=("$o")
+    if [ $((${#objs[@]} % jobs)) -eq 0 ]; then wait; fi
+  done
+  wait
+  for o in "${objs[@]}"; do [ -f "$o" ] || die "compiling $name failed ($o)"; done
+  rm -f "$prefix/lib/$lib" && emar rcs "$prefix/lib/$lib" "${objs[@]}"
+}
+
 COMMON_CFLAGS="-O2"
 CMAKE_WEB=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$EMSCRIPTEN_ROOT/cmake/Modules/Platform/Emscripten.cmake"
            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix"
@@ -117,16 +136,9 @@ if ! built zlib "$recipe"; then
   say "building zlib"
   rm -rf "$work/zlib" && mkdir -p "$work/zlib"
   cp "$src/zlib/zconf.h.in" "$work/zlib/zconf.h"
-  objs=()
-  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
-           uncompr zutil; do
-    emcc $COMMON_CFLAGS -DZ_HAVE_UNISTD_H -I"$work/zlib" -I"$src/zlib" -c "$src/zlib/$f.c" -o "$work/zlib/$f.o" &
-    objs+=("$work/zlib/$f.o")
-    if [ $((${#objs[@]} % jobs)) -eq 0 ]; then wait; fi
-  done
-  wait
-  for o in "${objs[@]}"; do [ -f "$o" ] || die "compiling zlib failed ($o)"; done
-  rm -f "$prefix/lib/libz.a" && emar rcs "$prefix/lib/libz.a" "${objs[@]}"
+  emcc_archive zlib libz.a $COMMON_CFLAGS -DZ_HAVE_UNISTD_H -I"$work/zlib" -I"$src/zlib" -- \
+    "$src"/zlib/{adler32,compress,crc32,deflate,gzclose,gzlib,gzread,gzwrite,infback,inffast,inflate,inftrees}.c \
+    "$src"/zlib/{trees,uncompr,zutil}.c
   cp "$src/zlib/zlib.h" "$work/zlib/zconf.h" "$prefix/include/"
   mark zlib "$recipe"
 fi
@@ -192,16 +204,8 @@ if ! built sdl2_mixer "$recipe"; then
   say "building SDL2_mixer"
   rm -rf "$work/sdl2_mixer" && mkdir -p "$work/sdl2_mixer"
   mix=$src/sdl2_mixer
-  objs=()
-  for f in "$mix"/src/*.c "$mix"/src/codecs/*.c; do
-    o=$work/sdl2_mixer/$(basename "$f" .c).o
-    emcc -O2 -w -DMUSIC_WAV -I"$mix/include" -I"$mix/src" -I"$mix/src/codecs" -I"$prefix/include/SDL2" -c "$f" -o "$o" &
-    objs+=("$o")
-    if [ $((${#objs[@]} % jobs)) -eq 0 ]; then wait; fi
-  done
-  wait
-  for o in "${objs[@]}"; do [ -f "$o" ] || die "compiling SDL2_mixer failed ($o)"; done
-  rm -f "$prefix/lib/libSDL2_mixer.a" && emar rcs "$prefix/lib/libSDL2_mixer.a" "${objs[@]}"
+  emcc_archive sdl2_mixer libSDL2_mixer.a -O2 -w -DMUSIC_WAV -I"$mix/include" -I"$mix/src" -I"$mix/src/codecs" \
+    -I"$prefix/include/SDL2" -- "$mix"/src/*.c "$mix"/src/codecs/*.c
   cp "$mix/include/SDL_mixer.h" "$prefix/include/SDL2/"
   mark sdl2_mixer "$recipe"
 fi
@@ -236,6 +240,19 @@ if ! built sqlite "$recipe"; then
   emar rcs "$prefix/lib/libsqlite3.a" "$work/sqlite/sqlite3.o"
   cp "$work/sqlite/sqlite3.h" "$work/sqlite/sqlite3ext.h" "$prefix/include/"
   mark sqlite "$recipe"
+fi
+
+# --- giflib (the films of the share cards; its few files compiled directly, as its Makefile does) ---
+recipe="giflib-1"
+if ! built giflib "$recipe"; then
+  fetch giflib 'giflib_*.orig.tar.*'
+  unpack 'giflib_*.orig.tar.*' giflib
+  say "building giflib"
+  rm -rf "$work/giflib" && mkdir -p "$work/giflib"
+  emcc_archive giflib libgif.a $COMMON_CFLAGS -I"$src/giflib" -- \
+    "$src"/giflib/{dgif_lib,egif_lib,gifalloc,gif_err,gif_font,gif_hash,openbsd-reallocarray,quantize}.c
+  cp "$src/giflib/gif_lib.h" "$prefix/include/"
+  mark giflib "$recipe"
 fi
 
 # --- OpenSSL: libcrypto only (AES and Base64 of the telemetry post go through EVP as on the desktop) ---

@@ -55,6 +55,10 @@ _web_lib(PkgConfig::SDL2_MIXER LIBS libSDL2_mixer.a INCLUDES "${_inc}/SDL2" DEPS
 # OpenGL ES 3 is WebGL 2, provided by emscripten's GL library.
 _web_lib(PkgConfig::GLESV2 DEPS "-sMIN_WEBGL_VERSION=2;-sMAX_WEBGL_VERSION=2")
 _web_lib(PkgConfig::BULLET LIBS "libBulletCollision.a;libLinearMath.a" INCLUDES "${_inc}/bullet")
+# giflib, for the films of the share cards (a build without it writes the cards alone).
+if(EXISTS "${_lib}/libgif.a")
+  _web_lib(GIF::GIF LIBS libgif.a INCLUDES "${_inc}")
+endif()
 _web_lib(Threads::Threads)
 _web_lib(GTest::gtest LIBS libgtest.a INCLUDES "${_inc}")
 _web_lib(GTest::gtest_main LIBS libgtest_main.a DEPS GTest::gtest)

@@ -36,7 +36,8 @@ struct Target {
   }
 };
 
-// The halving targets between the frame's size and a copy's: kept while those sizes stay the same.
+// The halving targets between a large frame and a copy (none for most screens): kept while those sizes
+// stay the same.
 struct FrameTap::Scaler {
   glm::ivec2 from{0, 0}, to{0, 0};
   std::vector<Target> steps;
@@ -110,15 +111,17 @@ void FrameTap::AfterDraw() {
     glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(size.x) * size.y * 4, nullptr, GL_STREAM_READ);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   }
-  // Halving steps from the frame down to within twice the copy's size: a linear blit at exactly half
-  // size averages each 2 × 2 block, so the last step's output pixels are means of what they cover.
+  // Halving steps from the frame down to within four times the copy's size, then one linear blit: each
+  // output pixel is then the mean of at least a quarter of the pixels it covers, evenly spread. (Halving
+  // all the way would average every pixel, but reading whole large frames costs a fill-bound GPU, or a
+  // software rasteriser, several times what the last blit does.)
   Scaler& sc = *scaler_;
   if (sc.from != frame || sc.to != size) {
     sc.Release();
     sc.from = frame;
     sc.to = size;
     glm::ivec2 s = frame;
-    while (s.x / 2 >= size.x && s.y / 2 >= size.y && s.x / 2 > 0 && s.y / 2 > 0) {
+    while (s.x > 4 * size.x && s.y > 4 * size.y) {
       s /= 2;
       if (s == size) break;
       sc.steps.emplace_back();

@@ -1,9 +1,8 @@
 #pragma once
 // Small copies of drawn frames, read back without making the program wait for the GPU: after a frame
-// is drawn and before it is shown, the frame is scaled down on the GPU (halving steps, so every output
-// pixel is the mean of the pixels it covers) into a small target, and read into a pixel buffer; the copy
-// is collected a few frames later, once the GPU has finished it. A film of play costs a few small GPU
-// copies, not a stall per frame.
+// is drawn and before it is shown, the frame is scaled down on the GPU (linear blits) into a small
+// target, and read into a pixel buffer; the copy is collected a few frames later, once the GPU has
+// finished it. A film of play costs a few small GPU copies, not a stall per frame.
 #include <cstdint>
 #include <memory>
 #include <vector>

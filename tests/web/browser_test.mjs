@@ -384,9 +384,11 @@ async function serveOneCustomer() {
         whole.colours > 200 && whole.topShare < 0.95 && middle.colours > 100,
         `whole: ${whole.colours} colours, the commonest ${(100 * whole.topShare).toFixed(1)} %; middle: ` +
         `${middle.colours} colours, the commonest ${(100 * middle.topShare).toFixed(1)} %`);
-  // Share from the hand-back: the page offers the share card as a download.
+  // Share from the hand-back: the page offers the share card as a download, and the film of the
+  // controller's making beside it.
   await click('UI/Gallery Share/Share');
-  await page.waitForFunction('offeredDownloads.length > 0 && offeredDownloads[0].base64 !== null', {timeout: 10000})
+  await page.waitForFunction('offeredDownloads.length > 1 && offeredDownloads.every(d => d.base64 !== null)',
+                             {timeout: 10000})
     .catch(() => {});
   const offers = await page.evaluate('offeredDownloads');
   const card = offers.length ? Buffer.from(offers[0].base64 || '', 'base64') : Buffer.alloc(0);
@@ -396,10 +398,19 @@ async function serveOneCustomer() {
     cardSize = `${decoded.width}x${decoded.height}`;
   } catch {}
   check('Share from the hand-back offers the share card as a PNG download',
-        offers.length === 1 && /^controller-workshop-\d+\.png$/.test(offers[0].name) &&
+        offers.length >= 1 && /^controller-workshop-\d+\.png$/.test(offers[0].name) &&
           offers[0].type === 'image/png' && !offers[0].revoked && card.length === offers[0].size && cardSize === '640x360',
         offers.length ? `${offers.length} offered; '${offers[0].name}' ${offers[0].type}, ${card.length} of ` +
                           `${offers[0].size} bytes, ${cardSize}` : 'no download was offered');
+  const film = offers.length > 1 ? Buffer.from(offers[1].base64 || '', 'base64') : Buffer.alloc(0);
+  // A GIF's logical screen is its width and height, little-endian, after the six-byte signature.
+  const filmSize = film.length > 10 ? `${film.readUInt16LE(6)}x${film.readUInt16LE(8)}` : 'none';
+  check('and the film of its making as a looping GIF download',
+        offers.length === 2 && /^controller-workshop-\d+\.gif$/.test(offers[1].name) && offers[1].type === 'image/gif' &&
+          film.subarray(0, 6).toString('latin1') === 'GIF89a' && film.includes('NETSCAPE2.0') &&
+          film.length === offers[1].size && film.length > 20000,
+        offers.length > 1 ? `'${offers[1].name}' ${offers[1].type}, ${film.length} bytes, ${filmSize}`
+                          : `${offers.length} offered`);
   await until('stage 0 after the delivery', async () => (await state()).stage === 0, 30);
   await until('the coins to land', async () => (await state()).coins >= 100, 30);
   await step(60);
