@@ -33,11 +33,19 @@ void CharacterStage::OnCreate() {
   startPosP = gm->playStation->transform().position();
   startPosPB = gm->playStationBase->transform().position();
   startEulers = meshRenderer->transform().eulerAngles();
-  charQueue->onDone.push_back([this] { canvas->SetActive(true); });
-  charQueue->onDone.push_back([this] { ChangeBubbleIcon(); });
+  // Only while this stage runs: a walk still going when the stage ends (the customer accepted while
+  // the line moves on, by the developer key) must not bring the choices back over the clean stage nor
+  // turn the shell being cleaned to its counter pose.
+  charQueue->onDone.push_back([this] {
+    if (current_) canvas->SetActive(true);
+  });
+  charQueue->onDone.push_back([this] {
+    if (current_) ChangeBubbleIcon();
+  });
 }
 
 void CharacterStage::Begin() {
+  current_ = true;
   charQueue->SetEnabled(true);
   GameManager::ChangeState(game::GameState::SelectCharacter);
   canvas->SetActive(true);
@@ -54,6 +62,7 @@ void CharacterStage::Begin() {
 }
 
 void CharacterStage::Done() {
+  current_ = false;
   canvas->SetActive(false);
   charQueue->SetEnabled(false);
 }

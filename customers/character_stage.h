@@ -80,6 +80,7 @@ class CharacterStage : public eng::Component, public game::IGameStage {
   void ResetController();
   // Turns the current shell and base to counterYaw, keeping the recorded X and Z angles.
   void PoseOnCounter();
+  bool current_ = false;  // between Begin and Done
   eng::RoutineHandle activation_{};
   eng::Routine ActivationRoutine(eng::MeshRenderer* shell, eng::PaintableTexture* paintable,
                                  std::shared_ptr<eng::Texture> startTexture);

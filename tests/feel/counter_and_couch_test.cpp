@@ -141,4 +141,21 @@ TEST_F(CounterAndCouchTest, AfterAHandBackTheCounterHoldsTheNextModelAloneLyingA
   }
 }
 
+// Accepted while the line still moves on (the developer key N walks it on with the choices up), the
+// customer's controller stays as the clean stage turned it and the choices stay away when the walk ends.
+TEST_F(CounterAndCouchTest, AnAcceptWhileTheLineMovesOnIsNotUndoneWhenTheWalkEnds) {
+  stage->queuedControllers = {Controller::Playstation};
+  stage->currentQueuePosition = 0;
+  ASSERT_TRUE(Press("UI/0 Character Screen/Refuse"));
+  Seconds(4.0);  // the Playstation lies on the counter
+  ASSERT_TRUE(Command(R"({"cmd":"key","key":"N","action":"tap"})").value("ok", false));
+  ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
+  const float cleanYaw = gm->GetCurrentControllerTransform()->eulerAngles().y;
+  for (int f = 0; f < 300; ++f) {
+    Frames(1);
+    ASSERT_FALSE(Obj("UI/0 Character Screen").activeSelf()) << "frame " << f;
+    ASSERT_NEAR(gm->GetCurrentControllerTransform()->eulerAngles().y, cleanYaw, 0.01f) << "frame " << f;
+  }
+}
+
 }  // namespace
