@@ -132,6 +132,7 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     auto& counter = shells[i]->AddComponent<eng::ChangeCounter>();
     counter.paintable = &paintable;
     counter.reference = DirtTexture(model);
+    counter.counted = DirtCountedTexels(model);
     bases[i] = &AddModel(
         s, name + " Base", &controllers, m::BuildBase(model),
         {.castShadow = true, .shadowPlaneY = 1.055f, .shadowModel = &lowBase, .shadowCell = kCounterShadowCell});

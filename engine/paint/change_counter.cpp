@@ -5,12 +5,17 @@
 #include "engine/core/scene.h"
 #include "engine/paint/paint_world.h"
 #include "engine/paint/paintable_texture.h"
+#include "engine/paint/texel_map.h"
 #include "engine/render/texture.h"
 
 namespace eng {
 
 ChangeCounter::ChangeCounter(const ChangeCounter& other)
-    : Cloneable<ChangeCounter>(other), paintable(nullptr), reference(other.reference), threshold(other.threshold) {}
+    : Cloneable<ChangeCounter>(other),
+      paintable(nullptr),
+      reference(other.reference),
+      threshold(other.threshold),
+      counted(other.counted) {}
 
 ChangeCounter::~ChangeCounter() {
   if (watched_) watched_->RemoveCounter(this);
@@ -18,7 +23,8 @@ ChangeCounter::~ChangeCounter() {
 
 void ChangeCounter::OnCreate() {
   Watch(paintable ? paintable : gameObject().GetComponent<PaintableTexture>());
-  if (!watched_) LogWarn("paint", std::string("change counter on '") + gameObject().Path() + "' has no paintable texture to watch");
+  if (!watched_)
+    LogWarn("paint", std::string("change counter on '") + gameObject().Path() + "' has no paintable texture to watch");
 }
 
 void ChangeCounter::OnDestroy() { Watch(nullptr); }
@@ -46,13 +52,23 @@ void ChangeCounter::Build() {
   } else {
     if (reference) {
       LogError("paint", std::string("change counter on '") + gameObject().Path() + std::string("': the reference is ") +
-                            std::to_string(reference->width()) + std::string("x") + std::to_string(reference->height()) +
-                            std::string(", the surface ") + std::to_string(surface->width()) + std::string("x") + std::to_string(surface->height()) +
+                            std::to_string(reference->width()) + std::string("x") +
+                            std::to_string(reference->height()) + std::string(", the surface ") +
+                            std::to_string(surface->width()) + std::string("x") + std::to_string(surface->height()) +
                             "; counting against the surface at activation");
     }
     ref = surface->CommittedImage();
   }
-  tally_.emplace(std::move(ref), threshold, watched_->texelMap());
+  const TexelMap* map = watched_->texelMap();
+  if (counted && counted->width() == surface->width() && counted->height() == surface->height()) {
+    map = counted.get();
+  } else if (counted) {
+    LogError("paint", std::string("change counter on '") + gameObject().Path() +
+                          "': the counted texels are mapped for " + std::to_string(counted->width()) + "x" +
+                          std::to_string(counted->height()) + ", the surface is " + std::to_string(surface->width()) +
+                          "x" + std::to_string(surface->height()) + "; counting every texel");
+  }
+  tally_.emplace(std::move(ref), threshold, map);
   tally_->Recount(surface->CommittedImage());
 }
 
@@ -96,7 +112,8 @@ void ChangeCounterText::OnEnable() {
   lastSent_.clear();  // a re-enabled output sends its reading again
   world_ = scene().GetService<PaintWorld>();
   if (!world_) {
-    LogError("paint", std::string("change counter text on '") + gameObject().Path() + "': the scene has no PaintWorld; it sends nothing");
+    LogError("paint", std::string("change counter text on '") + gameObject().Path() +
+                          "': the scene has no PaintWorld; it sends nothing");
     return;
   }
   world_->AddText(this);

@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "stages/clean/build/dirt_texture.h"
+#include "engine/paint/paint_brushes.h"
 #include "scene/models/controllers.h"
+#include "stages/clean/build/dirt_texture.h"
 #include "tests/clean/clean_fixture.h"
 
 namespace {
@@ -110,6 +111,50 @@ TEST_F(ScrapeRunTest, EachModelReachesItsThresholdWhenAboutNineTenthsOfTheReacha
     // The dirt the tool can reach, all scraped, is well past the threshold: never out of reach.
     EXPECT_LT(counter().UnchangedPercent(), threshold - 3);
     EXPECT_LT(completedAt_ * kDt + 3.0, 20.0) << "the whole visit, opening included, takes under 20 s";
+    gm().SelectStage(0);
+    Step(1);
+  }
+}
+
+// A player scrapes what the camera shows: strokes to and fro across the shell, a blade's width apart,
+// turning where the brush reaches the outline rather than running the blade along every rim, then a
+// second pass between the first's rows. That finishes every model; one quick swipe across does not.
+TEST_F(ScrapeRunTest, StrokesOverWhatTheCameraShowsFinishEachModelAndOneSwipeDoesNot) {
+  for (int m = 0; m < 3; ++m) {
+    const auto model = game::Controller(m);
+    SCOPED_TRACE(game::ControllerName(model));
+    completedAt_ = -1;
+    EnterClean(model);
+    glm::vec2 lo, hi;
+    ASSERT_TRUE(tool().footprint && tool().footprint(lo, hi));
+    const float inset = Obj("Tools/Scraper/Painter").GetComponent<eng::SphereBrush>()->radius;
+    lo = glm::max(lo, tool().corner2) + inset;
+    hi = glm::min(hi, tool().corner1) - inset;
+    px_ = 640;
+    py_ = 360;
+    Pointer("move", px_, py_);
+    Step(1);
+    Down();
+    // The swipe: once across the middle.
+    glm::vec3 p = tool().sphere->localPosition();
+    DragAim(0.5f * (lo.x + hi.x) - p.x, lo.y - p.z, true);
+    DragAim(0.0f, hi.y - lo.y, true);
+    EXPECT_LT(completedAt_, 0) << "one swipe finished the stage";
+    for (int pass = 0; pass < 2 && completedAt_ < 0; ++pass) {
+      float dir = 1.0f;
+      for (float x = lo.x + 0.05f * float(pass); x <= hi.x && completedAt_ < 0; x += 0.1f) {
+        p = tool().sphere->localPosition();
+        DragAim(x - p.x, (dir > 0 ? lo.y : hi.y) - p.z, true);
+        DragAim(0.0f, dir * (hi.y - lo.y), true);
+        dir = -dir;
+      }
+    }
+    Up();
+    std::fprintf(stderr, "[ strokes ] %s: reading %d (threshold %d)%s\n", game::ControllerName(model),
+                 counter().UnchangedPercent(), stages::CleanThresholdOf(model)->threshold,
+                 completedAt_ >= 0 ? ", finished" : ", not finished");
+    EXPECT_GE(completedAt_, 0) << "cleaning what the camera shows leaves the stage short of its end at reading "
+                               << counter().UnchangedPercent();
     gm().SelectStage(0);
     Step(1);
   }

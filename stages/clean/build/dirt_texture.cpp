@@ -15,12 +15,9 @@
 namespace scene {
 namespace {
 
-// Below this v the uv layout holds the underside (and its rounded edge), which the tool cannot reach
-// from above: it stays clean.
-constexpr float kUndersideTopV = 0.13f;
-// How far below the shell's top the scraper still takes dirt off a wall (its sphere reaches about
-// brush radius - blade offset below the rounded top edge); lower down the walls stay clean.
-constexpr float kReachBelowTop = 0.08f;
+// The top map's lower edge in v: the top cap and the rounded top edge are laid out above it, the sides
+// and the underside below.
+constexpr float kTopMapV = 0.245f;
 
 // Smooth value noise on a wrapped lattice, for blotches that look organic rather than random dots.
 class ValueNoise {
@@ -98,11 +95,30 @@ struct DirtResult {
   DirtCoverage coverage;
 };
 
+// The texels of the shell's paint surface (sub-mesh 0) whose triangles lie in the top map, without
+// padding texels: what can carry dirt and what the change counter counts.
+std::shared_ptr<const eng::TexelMap> BuildCountedTexels(game::Controller model) {
+  eng::MeshData mesh = models::BuildShell(model).mesh;
+  size_t first = 0, count = mesh.indices.size();
+  if (!mesh.subMeshes.empty()) {
+    first = mesh.subMeshes[0].firstIndex;
+    count = mesh.subMeshes[0].indexCount;
+  }
+  std::vector<uint32_t> top;
+  for (size_t i = first; i + 2 < first + count && i + 2 < mesh.indices.size(); i += 3) {
+    const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
+    if (mesh.uvs[a].y >= kTopMapV && mesh.uvs[b].y >= kTopMapV && mesh.uvs[c].y >= kTopMapV) {
+      top.insert(top.end(), {a, b, c});
+    }
+  }
+  mesh.indices = std::move(top);
+  mesh.subMeshes.clear();
+  return eng::TexelMap::Build(mesh, {.width = kShellTextureSize, .height = kShellTextureSize, .gutter = 0});
+}
+
 DirtResult MakeDirt(game::Controller model) {
   const int n = kShellTextureSize;
-  // The texels the shell's paint surface covers, mapped exactly as its paintable maps them.
-  const eng::MeshData mesh = models::BuildShell(model).mesh;
-  const auto map = eng::TexelMap::Build(mesh, {.width = n, .height = n, .subMesh = 0});
+  const std::shared_ptr<const eng::TexelMap> map = DirtCountedTexels(model);
   const DirtPattern pattern(model);
   std::vector<float> amount(size_t(n) * size_t(n));
   for (int y = 0; y < n; ++y) {
@@ -116,30 +132,25 @@ DirtResult MakeDirt(game::Controller model) {
   // reading is floored, so it reaches threshold t once more than (100 - t - 1) % of the texels changed.
   const size_t counted = map->size();
   const int threshold = CleanThresholdReading(model);
-  const float lowest = models::GetShellLayout(model).shellTop - kReachBelowTop;
-  // Texels out of the tool's reach never get dirt: their amount is pushed below any cut-off.
-  std::vector<float> reachable;
-  reachable.reserve(counted);
-  for (const eng::TexelPoint& p : map->points()) {
-    float& f = amount[size_t(p.y) * size_t(n) + p.x];
-    if (p.position.y < lowest)
-      f = -1.0f;
-    else if ((float(p.y) + 0.5f) / float(n) >= kUndersideTopV)
-      reachable.push_back(f);
-  }
+  std::vector<float> candidates;
+  candidates.reserve(counted);
+  for (const eng::TexelPoint& p : map->points()) candidates.push_back(amount[size_t(p.y) * size_t(n) + p.x]);
   const double wanted = double(counted) * (1.0 - double(threshold + 1) / 100.0) / double(kDirtShareAtThreshold);
-  const size_t dirty = std::min(reachable.size(), size_t(std::ceil(wanted)));
-  // The cut-off: the dirtiest `dirty` reachable texels carry dirt.
+  const size_t dirty = std::min(candidates.size(), size_t(std::ceil(wanted)));
+  // The cut-off: the dirtiest `dirty` counted texels carry dirt.
   float cut = 2.0f;
   if (dirty > 0) {
-    std::nth_element(reachable.begin(), reachable.begin() + std::ptrdiff_t(reachable.size() - dirty), reachable.end());
-    cut = reachable[reachable.size() - dirty];
+    std::nth_element(candidates.begin(), candidates.begin() + std::ptrdiff_t(candidates.size() - dirty),
+                     candidates.end());
+    cut = candidates[candidates.size() - dirty];
   }
 
+  // Drawn over the whole top map, so the padding texels around it (painted with their neighbours)
+  // match them; the sides and the underside stay clean plastic.
   eng::Image img(n, n, {255, 255, 255, 255});
   for (int y = 0; y < n; ++y) {
     const float v = (float(y) + 0.5f) / float(n);
-    if (v < kUndersideTopV) continue;
+    if (v < kTopMapV) continue;
     for (int x = 0; x < n; ++x) {
       const float f = amount[size_t(y) * size_t(n) + size_t(x)];
       if (f < cut) continue;
@@ -178,6 +189,13 @@ std::shared_ptr<eng::Texture> DirtTexture(game::Controller model) {
 }
 
 DirtCoverage DirtCoverageOf(game::Controller model) { return MakeDirt(model).coverage; }
+
+std::shared_ptr<const eng::TexelMap> DirtCountedTexels(game::Controller model) {
+  static std::shared_ptr<const eng::TexelMap> cache[game::kControllerCount];
+  auto& slot = cache[int(model)];
+  if (!slot) slot = BuildCountedTexels(model);
+  return slot;
+}
 
 std::shared_ptr<eng::Texture> CleanShellTexture() {
   static std::weak_ptr<eng::Texture> cache;

@@ -1,15 +1,22 @@
 #pragma once
 // The dirty start look of each controller shell: clean plastic under grime, dust and smudges, drawn
-// over the shell's uv layout. The dirt lies only where the scraping tool reaches (the top and the walls;
-// the underside stays clean), and each model gets just so much of it that the clean stage's threshold
-// is met when about 90 % of the dirt has been scraped off: the change counter counts every texel of the
-// shell, and clean texels never change, so the dirty share sets how far the reading can fall.
+// over the shell's uv layout. The dirt lies on the top cap and the rounded top edge, what the clean
+// stage's camera looks down on and the scraping tool sweeps; the sides and the underside stay clean.
+// The change counter counts those same texels only (DirtCountedTexels), and each model gets just so
+// much dirt that the clean stage's threshold is met when about 90 % of it has been scraped off: clean
+// texels never change, so the dirty share sets how far the reading can fall.
+//
+// (Dirt on the upper band of the sides, as there was, weighed far more than it shows: the sides' uv
+// strip gives a thin band many texels, and from the clean camera the far side is hidden and the long
+// sides are seen edge-on. A player who had cleaned every bit they could see was left short of the
+// threshold until they had run the blade along every rim.)
 #include <cstddef>
 #include <memory>
 
 #include "scene/models/controllers.h"
 
 namespace eng {
+class TexelMap;
 class Texture;
 }  // namespace eng
 
@@ -21,12 +28,15 @@ inline constexpr float kDirtShareAtThreshold = 0.9f;
 
 // How a model's dirty texture covers its shell, in texels of the paint surface.
 struct DirtCoverage {
-  size_t counted = 0;  // texels the shell's surface covers (what the change counter counts)
+  size_t counted = 0;  // texels the change counter counts (DirtCountedTexels)
   size_t dirty = 0;    // of those, texels that differ from the clean plastic
 };
 
 // The dirty texture of `model` (shared while in use; its pixels are drawn when first read or shown).
 std::shared_ptr<eng::Texture> DirtTexture(game::Controller model);
+// The texels of `model`'s paint surface that can carry dirt and that its change counter counts: the
+// top cap and the rounded top edge (shared; made when first asked for).
+std::shared_ptr<const eng::TexelMap> DirtCountedTexels(game::Controller model);
 // The clean plastic the dirt comes off to (white: the shell material's colour tints it).
 std::shared_ptr<eng::Texture> CleanShellTexture();
 // What DirtTexture(model) covers, for tuning and tests.
