@@ -235,18 +235,33 @@ int GameApp::AdvanceRealTime(double seconds) {
 
 namespace {
 
-// After this long with no input, no tween running and no particle alive, the screen is idle: only
-// slow ambient motion (a breathing customer) is left, which two frames a second show well enough, at a
-// small part of the cost of sixty.
-constexpr double kIdleAfter = 1.0;
-constexpr double kIdleDrawRate = 2.0;
-// Left alone longer, one frame a second: the screen is being looked at, not played.
-constexpr double kLongIdleAfter = 5.0;
-constexpr double kLongIdleDrawRate = 1.0;
 // Idle, the game still takes its steps in small batches, well inside the catch-up limit.
 constexpr double kIdleStepBatch = 0.1;
 // Frames are timed over this many draws to tell whether vsync really holds them to the display.
 constexpr int kVsyncSample = 30;
+
+// Whether anything on the screen moves or the player acts: an event, a pointer or finger down, a tween
+// running or a particle alive. When none of these holds for a while the window draws only now and then
+// (IdleDraws): only slow ambient motion (a breathing customer) is left.
+bool ScreenBusy(const PumpResult& events, const eng::Input& input, eng::Scene& scene, const eng::Renderer& renderer) {
+  return events.any || events.resized || input.GetMouseButton(0) || input.touchCount() > 0 ||
+         scene.tweens().Count() > 0 || renderer.stats().particles > 0;
+}
+
+}  // namespace
+
+// The tool is the pointer while the player scrapes, sprays or stirs: no second arrow over the work. (In
+// a web page SDL sets the canvas's CSS cursor.)
+void GameApp::HidePointerWhileToolHeld() {
+  if (!gpu_ || !gpu_->window()) return;
+  const eng::Input& input = scene_->input();
+  const bool overWork = input.GetMouseButton(0) && !ui_->ControlAt(input.mousePosition());
+  if (overWork == cursorHidden_) return;
+  SDL_ShowCursor(overWork ? SDL_DISABLE : SDL_ENABLE);
+  cursorHidden_ = overWork;
+}
+
+namespace {
 
 double Seconds() { return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency()); }
 
@@ -277,9 +292,9 @@ int GameApp::RunWindow() {
   int sampled = 0;
 
   eng::Input& input = scene_->input();
-  bool cursorHidden = false;
   double last = Seconds();
-  double lastBusy = last, lastDraw = -1.0;
+  IdleDraws idleDraws;
+  idleDraws.Note(last, true);
   double reportStart = last;
   int draws = 0, stepsTaken = 0, loops = 0;
   double stepTime = 0.0, drawTime = 0.0;
@@ -304,7 +319,7 @@ int GameApp::RunWindow() {
     if (now - reportStart >= 5.0) {
       eng::LogDebug("frame", std::to_string(draws) + " frames drawn, " + std::to_string(stepsTaken) + " steps in " +
                                  std::to_string(int(std::lround(now - reportStart))) + " s" +
-                                 (now - lastBusy > kIdleAfter ? " (idle)" : "") + "; " + std::to_string(loops) +
+                                 (idleDraws.idle(now) ? " (idle)" : "") + "; " + std::to_string(loops) +
                                  " loops, steps " + std::to_string(int(stepTime * 1000)) + " ms, drawing " +
                                  std::to_string(int(drawTime * 1000)) + " ms");
       loops = 0;
@@ -314,19 +329,11 @@ int GameApp::RunWindow() {
       stepsTaken = 0;
     }
 
-    // The tool is the pointer while the player scrapes, sprays or stirs: no second arrow over the work.
-    const bool overWork = input.GetMouseButton(0) && !ui_->ControlAt(input.mousePosition());
-    if (overWork != cursorHidden) {
-      SDL_ShowCursor(overWork ? SDL_DISABLE : SDL_ENABLE);
-      cursorHidden = overWork;
-    }
-
-    const bool busy = events.any || events.resized || input.GetMouseButton(0) || input.touchCount() > 0 ||
-                      scene_->tweens().Count() > 0 || renderer_->stats().particles > 0;
-    if (busy) lastBusy = now;
-    const bool idle = now - lastBusy > kIdleAfter;
-    const double idlePeriod = 1.0 / (now - lastBusy > kLongIdleAfter ? kLongIdleDrawRate : kIdleDrawRate);
-    const bool due = lastDraw < 0.0 || events.resized || !idle || now - lastDraw >= idlePeriod;
+    HidePointerWhileToolHeld();
+    idleDraws.Note(now, ScreenBusy(events, input, *scene_, *renderer_));
+    const bool idle = idleDraws.idle(now);
+    const double idlePeriod = idleDraws.period(now);
+    const bool due = events.resized || idleDraws.Due(now);
     if (steps > 0 && due) {
       if (!idle) {
         const double wait = cap.WaitBefore(now);
@@ -336,7 +343,7 @@ int GameApp::RunWindow() {
       renderer_->RenderFrame();
       now = Seconds();
       drawTime += now - drawStart;
-      lastDraw = now;
+      idleDraws.Drew(now);
       ++draws;
       // A driver that accepts vsync and still returns at once shows up as frames faster than the
       // display: then the cap takes over.
@@ -358,39 +365,46 @@ int GameApp::RunWindow() {
     }
     // Wait for the next step (or, idle, the next idle frame); any input wakes the loop at once.
     const double untilStep = pacer_.step() - pacer_.owed();
-    const double untilIdleDraw = lastDraw + idlePeriod - Seconds();
+    const double untilIdleDraw = idleDraws.lastDraw() + idlePeriod - Seconds();
     if (idle)
       WaitForEventOr(std::clamp(untilIdleDraw, untilStep, kIdleStepBatch));
     else if (steps == 0)
       WaitForEventOr(untilStep);
   }
-  if (cursorHidden) SDL_ShowCursor(SDL_ENABLE);
+  if (cursorHidden_) SDL_ShowCursor(SDL_ENABLE);
+  cursorHidden_ = false;
   if (X11WindowLost()) gpu_->AbandonWindow();
   return 0;
 }
 
 bool GameApp::WindowFrame(double now) {
   SDL_Window* window = gpu_ ? gpu_->window() : nullptr;
-  const PumpResult events = PumpEvents(window, scene_->input());
+  eng::Input& input = scene_->input();
+  const PumpResult events = PumpEvents(window, input);
   if (window && events.resized) RememberWindowSize(*settings_, window);
+  windowFrameDrew_ = false;
   if (events.quit) return false;
   // The page calls this once per animation frame, so the browser paces the frames: the game takes the
-  // fixed steps the real time calls for and the frame is drawn once.
+  // fixed steps the real time calls for and the frame is drawn at most once.
   renderer_->SetDrawEachStep(false);
-  const double step = pacer_.step();
   // The first frame leaves half a step owed, so frames a little early or late never tip one frame
   // into no step and the next into two: the wobble would have to reach half a step.
-  if (lastTick_ < 0.0) lastTick_ = now - 1.5 * step;
-  double elapsed = now - lastTick_;
+  if (lastTick_ < 0.0) lastTick_ = now - 1.5 * pacer_.step();
+  const int steps = AdvanceRealTime(now - lastTick_);
   lastTick_ = now;
-  // A frame within a millisecond of a whole number of steps counts as exactly that many: on a display
-  // a hair off the step's rate (59.94 Hz) the owed time would otherwise creep to a step's edge and
-  // then drop or double a step every few seconds. The game runs that hair off the clock instead.
-  constexpr double kSnap = 0.001;
-  const double whole = std::round(elapsed / step);
-  if (whole >= 1.0 && std::abs(elapsed - whole * step) < kSnap) elapsed = whole * step;
-  const int steps = AdvanceRealTime(elapsed);
-  if (steps > 0) renderer_->RenderFrame();
+  HidePointerWhileToolHeld();
+  idleDraws_.Note(now, ScreenBusy(events, input, *scene_, *renderer_));
+  // Changing the canvas's size clears its drawing buffer, and the browser shows that buffer: such a
+  // frame is drawn whether or not it took a step. Otherwise a frame is drawn when it took a step and the
+  // idle rule wants one; a frame that draws nothing leaves the last one on the screen.
+  const glm::ivec2 size = renderer_->screenSize();
+  const bool cleared = events.resized || size != drawnSize_;
+  if (cleared || (steps > 0 && idleDraws_.Due(now))) {
+    renderer_->RenderFrame();
+    idleDraws_.Drew(now);
+    drawnSize_ = size;
+    windowFrameDrew_ = true;
+  }
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec2.hpp>
+
 #include "app/frame_pacer.h"
 #include "app/options.h"
 
@@ -74,8 +76,11 @@ class GameApp {
   int RunWindow();
   // One frame of a window whose frames are paced by someone else (the web page calls it once per
   // animation frame, with the frame's time in seconds): the window's events, the fixed steps the time
-  // since the last call calls for, then one draw. False once the window was asked to close.
+  // since the last call calls for, then at most one draw — as RunWindow, a few a second while the screen
+  // is idle, and always when the window's size changed. False once the window was asked to close.
   bool WindowFrame(double now);
+  // Whether the last WindowFrame drew.
+  bool windowFrameDrew() const { return windowFrameDrew_; }
 
  private:
   Options options_;
@@ -96,6 +101,12 @@ class GameApp {
   std::unique_ptr<eng::UiSystem> ui_;
   std::unique_ptr<SessionRecorder> recorder_;  // goes first: its end mark reads the scene's frame
   double lastTick_ = -1.0;                     // seconds at the last WindowFrame; negative before the first
+  IdleDraws idleDraws_;                        // WindowFrame's idle rule
+  glm::ivec2 drawnSize_{0, 0};                 // the screen's size at WindowFrame's last draw
+  bool windowFrameDrew_ = false;
+  bool cursorHidden_ = false;  // the pointer is hidden while a tool is held over the work
+
+  void HidePointerWhileToolHeld();
 };
 
 // The driver's hooks into this game: pressing controls through the interface, screenshots, textures,

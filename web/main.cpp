@@ -24,7 +24,7 @@ namespace {
 
 // What the animation frames did since the page started: how many game steps each took and how many
 // WebGL draw calls the frames they drew should have made (one draw of the renderer's last frame per
-// animation frame that took a step). The page compares the draw calls with what it counted.
+// animation frame that drew). The page compares the draw calls with what it counted.
 struct FrameTally {
   uint64_t frames = 0;
   uint64_t steps = 0;
@@ -90,7 +90,7 @@ EM_BOOL Frame(double ms, void*) {
   ++t.frames;
   t.steps += steps;
   ++t.byStepCount[steps < 3 ? steps : 3];
-  if (steps > 0) {
+  if (web->game->windowFrameDrew()) {
     ++t.drawn;
     t.drawCalls += web->game->renderer().stats().drawCalls;
   }

@@ -7,6 +7,8 @@
 
 #include "app/frame_pacer.h"
 #include "engine/core/transform.h"
+#include "engine/input/input.h"
+#include "engine/render/renderer.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -117,16 +119,19 @@ TEST_F(WindowPacingTest, ARunWithASlowFrameTakesTheDriversSteps) {
 TEST_F(WindowPacingTest, AnimationFramesTakeEvenStepsAtTheDisplaysRate) {
   struct Case {
     const char* what;
-    double period;  // seconds between animation frames
-    double wobble;  // how far a stamp may be early or late
+    double period;   // seconds between animation frames
+    double wobble;   // how far a stamp may be early or late
+    double quantum;  // stamps rounded to this (browsers give whole milliseconds); 0: exact
     int fewest, most;
   };
   const std::vector<Case> cases = {
-      {"60 Hz", kStep, 0.0, 1, 1},
-      {"60 Hz with stamps up to 3 ms early or late", kStep, 0.003, 1, 1},
-      {"59.94 Hz", 1001.0 / 60000.0, 0.0, 1, 1},
-      {"30 Hz", 2.0 * kStep, 0.0005, 2, 2},
-      {"120 Hz", kStep / 2.0, 0.0, 0, 1},
+      {"60 Hz", kStep, 0.0, 0.0, 1, 1},
+      {"60 Hz with stamps up to 3 ms early or late", kStep, 0.003, 0.0, 1, 1},
+      {"60 Hz in whole milliseconds", kStep, 0.0, 0.001, 1, 1},
+      {"59.94 Hz", 1001.0 / 60000.0, 0.0, 0.0, 1, 1},
+      {"59.94 Hz in whole milliseconds", 1001.0 / 60000.0, 0.0, 0.001, 1, 1},
+      {"30 Hz", 2.0 * kStep, 0.0005, 0.0, 2, 2},
+      {"120 Hz", kStep / 2.0, 0.0, 0.0, 0, 1},
   };
   constexpr int kFrames = 600;
   for (const Case& c : cases) {
@@ -138,7 +143,8 @@ TEST_F(WindowPacingTest, AnimationFramesTakeEvenStepsAtTheDisplaysRate) {
     app::GameApp page(o);
     int fewest = 1000, most = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
-      const double stamp = 50.0 + frame * c.period + c.wobble * std::sin(frame * 2.4);
+      double stamp = 50.0 + frame * c.period + c.wobble * std::sin(frame * 2.4);
+      if (c.quantum > 0.0) stamp = std::round(stamp / c.quantum) * c.quantum;
       const uint64_t before = page.scene().time().frameCount;
       ASSERT_TRUE(page.WindowFrame(stamp));
       const int took = int(page.scene().time().frameCount - before);
@@ -152,6 +158,54 @@ TEST_F(WindowPacingTest, AnimationFramesTakeEvenStepsAtTheDisplaysRate) {
     EXPECT_NEAR(page.scene().time().time, kFrames * c.period, 2.0 * kStep) << c.what;
     std::filesystem::remove_all(dir);
   }
+}
+
+// The page draws as the desktop window does: every frame while something moves, then, once the screen
+// has been still, one frame a second (the browser keeps showing the last one); a press draws at once,
+// and a frame whose canvas changed size is drawn even when it takes no step.
+TEST_F(WindowPacingTest, AStillPageDrawsAFrameASecondAndAResizedOneAtOnce) {
+  const std::string dir = dir_ + "_still";
+  app::Options o;
+  o.display = app::DisplayMode::Headless;
+  o.dataDir = dir;
+  o.assetsDir = WORKSHOP_SOURCE_DIR;
+  app::GameApp page(o);
+  double stamp = 50.0;
+  int frame = 0;
+  // Runs `seconds` of 60 Hz animation frames; returns how many drew.
+  auto run = [&](double seconds) {
+    int drawn = 0;
+    for (const int end = frame + int(std::lround(seconds * 60.0)); frame < end; ++frame) {
+      stamp = 50.0 + frame * kStep;
+      EXPECT_TRUE(page.WindowFrame(stamp));
+      drawn += page.windowFrameDrew() ? 1 : 0;
+    }
+    return drawn;
+  };
+  // The terms page waits for the player: once its entrance is over, nothing moves.
+  run(10.0);
+  const uint64_t stepsBefore = page.scene().time().frameCount;
+  EXPECT_EQ(run(4.0), 4) << "a still page draws one frame a second";
+  EXPECT_EQ(page.scene().time().frameCount - stepsBefore, 240u) << "the game's steps go on";
+
+  // Something moving (a tween) wakes the drawing in the next frame and keeps every frame drawn.
+  float value = 0.0f;
+  page.scene().tweens().Float(
+      nullptr, *page.scene().Find("Main Camera"), [&value] { return value; }, [&value](float v) { value = v; }, 1.0f,
+      1.0f);
+  EXPECT_EQ(run(1.0 / 60.0), 1);
+  EXPECT_GE(run(59.0 / 60.0), 58);
+  run(8.0);
+
+  // A new canvas size is drawn in the frame that sees it, even one that takes no step.
+  EXPECT_TRUE(page.WindowFrame(stamp));
+  EXPECT_FALSE(page.windowFrameDrew());
+  page.renderer().SetScreenSize({720, 1280});
+  EXPECT_TRUE(page.WindowFrame(stamp));
+  EXPECT_TRUE(page.windowFrameDrew());
+  EXPECT_TRUE(page.WindowFrame(stamp));
+  EXPECT_FALSE(page.windowFrameDrew());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

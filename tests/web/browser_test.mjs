@@ -619,6 +619,46 @@ try {
                 `to check that each takes one step (frames by steps taken: ${JSON.stringify(byStepCount)})`);
   }
 
+  // Left alone, the page draws as the desktop window does: once nothing has moved for five seconds, a
+  // frame a second, while the game's steps go on. Frames that draw nothing leave the last one on the
+  // screen: a screenshot taken while no frame drew still shows the scene.
+  const pause = ms => new Promise(r => setTimeout(r, ms));
+  await pause(6000);
+  const stillFrom = await tally();
+  await pause(4000);
+  const stillTo = await tally();
+  const still = {frames: stillTo.frames - stillFrom.frames, drawn: stillTo.drawn - stillFrom.drawn,
+                 steps: stillTo.steps - stillFrom.steps, seconds: +((stillTo.ms - stillFrom.ms) / 1000).toFixed(2)};
+  figures.stillPage = still;
+  let stillShot = null;
+  for (let attempt = 0; attempt < 5 && !stillShot; attempt++) {
+    const a = await tally();
+    const shot = await page.screenshot({type: 'png'});
+    const b = await tally();
+    if (b.drawn === a.drawn && b.frames > a.frames) stillShot = variety(decodePng(Buffer.from(shot)));
+  }
+  check('a still page draws a frame a second and keeps the last one on the screen',
+        still.frames > 2 * still.drawn && still.drawn >= 2 && still.drawn <= Math.ceil(still.seconds) + 1 &&
+          Math.abs(still.steps / 60 - still.seconds) < 0.15 * still.seconds && stillShot?.colours > 150,
+        `${JSON.stringify(still)}; the screenshot between frames that drew nothing: ` +
+          (stillShot ? `${stillShot.colours} colours` : 'none taken (every attempt saw a frame drawn)'));
+
+  // The tool is the pointer: held down over the work (not a control), the page hides the pointer over
+  // the canvas, and shows it again once released.
+  const cursor = () => page.evaluate(() => getComputedStyle(document.getElementById('canvas')).cursor);
+  const cursorBecomes = async (want, ms) => {
+    for (const t0 = Date.now(); Date.now() - t0 < ms; await pause(50)) if (want(await cursor())) return true;
+    return false;
+  };
+  const work = await toPage(1100, 170);  // the counter's right end, away from every control
+  await page.mouse.move(work.x, work.y);
+  await page.mouse.down();
+  const hidden = await cursorBecomes(c => c === 'none', 5000);
+  await page.mouse.up();
+  const shown = await cursorBecomes(c => c !== 'none', 5000);
+  check('the pointer is hidden over the canvas while the mouse is held on the work, and back after',
+        hidden && shown, `hidden ${hidden}, shown again ${shown} (now '${await cursor()}')`);
+
   // A player's clicks in real time: the settings' gear, then their terms link, which opens in a new tab.
   const realClick = async spot => {
     const at = await toPage(spot.x, spot.y);
