@@ -595,9 +595,22 @@ try {
   // game time keeps up with the clock, and every WebGL draw call belongs to one frame the game drew.
   const tally = () => page.evaluate(() => ({...workshop.frameTally(), webglDraws: window.webglDraws,
                                              ms: performance.now()}));
+  // The page's own animation frames over the same time: how many came late (a busy machine misses a
+  // display frame now and then), which rightly take two or more steps.
+  await page.evaluate(() => {
+    const watch = window.frameWatch = {late: 0, on: true, last: null};
+    const tick = t => {
+      if (!watch.on) return;
+      if (watch.last !== null && t - watch.last > 1.5 * 1000 / 60) watch.late++;
+      watch.last = t;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
   const before = await tally();
   await new Promise(r => setTimeout(r, 3000));
   const after = await tally();
+  const late = await page.evaluate(() => { window.frameWatch.on = false; return window.frameWatch.late; });
   const frames = after.frames - before.frames, steps = after.steps - before.steps;
   const byStepCount = after.byStepCount.map((n, i) => n - before.byStepCount[i]);
   const drawCalls = after.drawCalls - before.drawCalls, webglDraws = after.webglDraws - before.webglDraws;
@@ -609,14 +622,17 @@ try {
   const owed = Math.min(clockSeconds, frames * 0.25);
   check('real time: game time keeps to the clock', Math.abs(gameSeconds - owed) < 0.1 * owed + 2 / 60,
         `${steps} steps (${gameSeconds.toFixed(2)} s) in ${clockSeconds.toFixed(2)} s over ${frames} frames`);
-  // Where the page keeps up with the display, every frame takes one step (a stutter is a frame with none
-  // followed by one with two). A machine too slow for that takes several steps a frame, evenly.
-  if (frames / clockSeconds > 50) {
-    check('at the display\'s rate every animation frame takes one step', byStepCount[1] >= frames - 2,
-          `frames by steps taken (0, 1, 2, 3+): ${JSON.stringify(byStepCount)}`);
+  // Where the page keeps up with a 60 Hz display, every frame takes one step (a stutter is a frame with
+  // none followed by one with two); only a late frame may take more. A machine too slow for the
+  // display's rate takes several steps a frame, evenly.
+  if (frames / clockSeconds > 50 && frames / clockSeconds < 70) {
+    check('at the display\'s rate every animation frame takes one step, and only a late one more',
+          byStepCount[0] === 0 && byStepCount[2] + byStepCount[3] <= late + 1,
+          `frames by steps taken (0, 1, 2, 3+): ${JSON.stringify(byStepCount)}; ${late} frames came late`);
   } else {
-    console.log(`web test: note the page drew ${(frames / clockSeconds).toFixed(1)} frames a second here, too few ` +
-                `to check that each takes one step (frames by steps taken: ${JSON.stringify(byStepCount)})`);
+    console.log(`web test: note the page ran ${(frames / clockSeconds).toFixed(1)} animation frames a second here, not ` +
+                `a 60 Hz display's rate, so the check that each takes one step is left out ` +
+                `(frames by steps taken: ${JSON.stringify(byStepCount)})`);
   }
 
   // Left alone, the page draws as the desktop window does: once nothing has moved for five seconds, a
