@@ -35,6 +35,18 @@ class SprayController : public eng::Component {
   // and the world height the can keeps while it follows the finger.
   float projectionDepth = 4.0f;
   float sprayHeight = -7.45f;
+  // Aiming at the surface. A fixed depth puts the paint under the finger only where the surface
+  // happens to lie at that depth; on a tilted camera the paint drifts from the finger everywhere else.
+  // With a landing mask the depth is taken from the camera at every move instead: the finger's ray is
+  // followed to the first surface of those layers (off them, to the plane at `landingHeight`), and the
+  // can is put where its jet reaches that point, so the paint lands right under the finger. Zero keeps
+  // the fixed depth.
+  uint32_t landingMask = 0;
+  float landingHeight = 0.0f;
+  // The jet, for aiming: where it leaves the can (relative to the can's position, world axes) and
+  // which way it goes (world; it must point down).
+  glm::vec3 nozzleOffset{0.0f};
+  glm::vec3 jet{0.0f, -1.0f, 0.0f};
   // WaitForSwitch: where the can slides to (added to its position), how long each way, and how long
   // it stays away.
   glm::vec3 slideOffset{5.0f, 0.0f, 0.0f};
@@ -54,8 +66,13 @@ class SprayController : public eng::Component {
   // The pan handler: moves the can over the finger's screen point and starts the spray. Skipped while
   // the can is hidden or disabled, and for a focus X of exactly 0 (no position).
   void Steer(glm::vec2 focus);
-  // The screen point a finger must be at for the can to hang over `world` (its X and Z); none without
-  // a main camera, or when that point is not in front of it.
+  // Where the can goes for a finger at `focus` (screen pixels): its world position; none without a
+  // main camera or, when aiming at the surface, when the finger's ray meets neither the surface nor
+  // the landing plane.
+  std::optional<glm::vec3> PlaceFor(glm::vec2 focus);
+  // The screen point a finger must be at for the spray to land at `world`'s X and Z (on the landing
+  // surface there; with a fixed depth, for the can to hang over them); none without a main camera, or
+  // when that point is not in front of it.
   std::optional<glm::vec2> FocusFor(glm::vec3 world) const;
   // Slides the can away for a while and back to where it was; spraying is not locked meanwhile.
   void WaitForSwitch();

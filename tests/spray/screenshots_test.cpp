@@ -2,27 +2,13 @@
 // mould over the shell while a layer is sprayed, and a finished two-layer stencil. Renders offscreen,
 // so it runs only when WORKSHOP_SHOTS names the folder to write to:
 //   SDL_VIDEODRIVER=offscreen WORKSHOP_SHOTS=docs build/<dir>/tests/test_spray --gtest_filter='*Screenshots*'
-#include <cstdlib>
-
-#include "engine/render/renderer.h"
+#include "support/screenshot_fixture.h"
 #include "tests/spray/spray_fixture.h"
 
 namespace {
 
-class SprayScreenshots : public SprayTest {
+class SprayScreenshots : public ScreenshotTest<SprayTest> {
  protected:
-  void SetUp() override {
-    const char* out = std::getenv("WORKSHOP_SHOTS");
-    if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
-    out_ = out;
-    StartGame(app::DisplayMode::Offscreen);
-    Frames(1);
-    Bind();
-  }
-  void Shot(const std::string& name) {
-    const nlohmann::json cmd = {{"cmd", "screenshot"}, {"out", out_ + "/" + name}};
-    EXPECT_TRUE(Command(cmd.dump()).value("ok", false));
-  }
   // Sprays along the points and takes a picture with the finger still down at the end.
   void SprayAndShoot(const std::vector<glm::vec2>& points, const std::string& name) {
     std::vector<glm::vec2> path = points;
@@ -45,7 +31,6 @@ class SprayScreenshots : public SprayTest {
     points.insert(points.begin(), 0.5f * (Layout().min + Layout().max));
     return points;
   }
-  std::string out_;
 };
 
 TEST_F(SprayScreenshots, FreePassMouldAndAFinishedTwoLayerStencil) {

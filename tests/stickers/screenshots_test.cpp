@@ -2,26 +2,14 @@
 // and the finished controller with its stickers. Renders offscreen, so it runs only when
 // WORKSHOP_SHOTS names the folder to write to:
 //   SDL_VIDEODRIVER=offscreen WORKSHOP_SHOTS=docs build/<dir>/tests/test_stickers --gtest_filter='*Screenshots*'
-#include <cstdlib>
-
 #include "stages/clean/clean_stage.h"
 #include "stickers_fixture.h"
+#include "support/screenshot_fixture.h"
 
 namespace {
 
-class StickerScreenshots : public StickersTest {
+class StickerScreenshots : public ScreenshotTest<StickersTest> {
  protected:
-  void SetUp() override {
-    const char* out = std::getenv("WORKSHOP_SHOTS");
-    if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
-    out_ = out;
-    StartGame(app::DisplayMode::Offscreen);
-    Frames(1);
-    Bind();
-  }
-  void Shot(const std::string& name) {
-    EXPECT_TRUE(Send({{"cmd", "screenshot"}, {"out", out_ + "/" + name}}).value("ok", false)) << name;
-  }
   // As a player comes to the stage: the customer accepted, the shell scraped clean, stickers chosen
   // on the selector.
   void EnterFromTheCounter() {
@@ -36,7 +24,6 @@ class StickerScreenshots : public StickersTest {
     ASSERT_EQ(gm->currentStageIndex(), game::kStickerStage);
     WaitForButtons();
   }
-  std::string out_;
 };
 
 TEST_F(StickerScreenshots, SprayModeAPreviewAndTheFinishedController) {

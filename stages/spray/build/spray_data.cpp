@@ -18,6 +18,7 @@ void ParseSprayData(const json& s, SprayData& d, const std::string& origin) {
   f.Vec<3>("canStart", d.canStart);
   f.Float("sprayHeight", d.sprayHeight, -100.0f, 100.0f);
   f.Float("projectionDepth", d.projectionDepth, 0.01f, 100.0f);
+  f.Bool("aimAtSurface", d.aimAtSurface);
   f.Vec<3>("slideOffset", d.slideOffset);
   f.Float("splatSize", d.splatSize, 0.001f, 2.0f);
   f.Float("splatDepth", d.splatDepth, 0.001f, 2.0f);

@@ -21,6 +21,9 @@ struct SprayData {
   glm::vec3 canStart{-1.0f, 2.05f, -1.05f};
   float sprayHeight = 2.0f;
   float projectionDepth = 2.3f;
+  // Whether the depth comes from the camera instead, so that the paint lands under the finger all over
+  // the shell (the fixed depth is then used only where the finger's ray meets nothing).
+  bool aimAtSurface = true;
   // Where WaitForSwitch slides the can (added to its position).
   glm::vec3 slideOffset{0.0f, 0.0f, -2.5f};
   // The spray: width of one splat (world units), how deep it reaches along the spray (enough to cover

@@ -60,11 +60,22 @@ constexpr float kMouldGap = 0.004f;
 
 }  // namespace
 
+void SprayCan::SetColour(glm::vec4 c) const {
+  if (brush) brush->color = c;
+  if (particles) particles->startColor = c;
+}
+
 // The can: its object sits where the spray points (the controller moves it), the model hangs off it so
 // that the outlet's jet lands straight below the object at the shell's height.
-SprayCan MakeSprayCan(SceneContext& ctx, const SprayData& d, GameObject& parent, GameObject* hint) {
+SprayCan MakeSprayCan(SceneContext& ctx, const SprayData& d, const SprayCanDesc& desc) {
+  ENG_ASSERT(desc.parent && desc.screen, "a spray can needs a parent object and a screen");
   eng::Scene& s = ctx.scene;
-  GameObject& can = s.CreateObject("Spray Can", &parent);
+  GameObject& hint =
+      ui::Plate(s, desc.hintName, desc.screen, At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.75f});
+  ui::Label(s, "Label", &hint, desc.hintText, 24);
+  hint.SetActive(false);
+
+  GameObject& can = s.CreateObject("Spray Can", desc.parent);
   can.transform().SetPosition(d.canStart);
 
   GameObject& model = AddModel(s, "Model", &can, models::BuildSprayCan(), {.castShadow = true, .shadowPlaneY = 1.055f});
@@ -98,12 +109,11 @@ SprayCan MakeSprayCan(SceneContext& ctx, const SprayData& d, GameObject& parent,
                                              .sizeEnd = 2.6f,
                                              .alphaEnd = 0.0f,
                                              .maxParticles = 300};
-  particles.startColor = d.colors.empty() ? glm::vec4(1.0f) : d.colors.front();
 
   auto& brush = can.AddComponent<eng::DecalBrush>();
   brush.texture = SprayTexture(d.splatTextureSize);
   brush.scale = {d.splatSize, d.splatSize, d.splatDepth};
-  brush.color = particles.startColor;
+  const uint32_t shellLayer = 1u << uint32_t(ctx.data.clean.shellLayer);
   auto& hits = can.AddComponent<spray::SprayHitSource>();
   hits.brush = &brush;
   hits.nozzle = &nozzle.transform();
@@ -112,7 +122,7 @@ SprayCan MakeSprayCan(SceneContext& ctx, const SprayData& d, GameObject& parent,
   hits.coneAngle = d.coneAngle;
   hits.splatsPerSecond = d.splatsPerSecond;
   hits.maxDistance = d.reach;
-  hits.layerMask = 1u << uint32_t(ctx.data.clean.shellLayer);
+  hits.layerMask = shellLayer;
 
   GameObject& soundObj = s.CreateObject("Spray Sound", &can);
   auto& sound = soundObj.AddComponent<eng::AudioSource>();
@@ -121,13 +131,33 @@ SprayCan MakeSprayCan(SceneContext& ctx, const SprayData& d, GameObject& parent,
 
   auto& controller = can.AddComponent<spray::SprayController>();
   controller.particles = &particles;
-  controller.loop = hint;
+  controller.loop = &hint;
   controller.source = &sound;
   controller.projectionDepth = d.projectionDepth;
   controller.sprayHeight = d.sprayHeight;
   controller.slideOffset = d.slideOffset;
+  if (d.aimAtSurface) {
+    // The paint lands where the finger is on the shell; off the shell, on the plane of its top.
+    controller.landingMask = shellLayer;
+    controller.landingHeight = d.mouldPoint.y;
+    controller.nozzleOffset = outletAt;
+    controller.jet = jet;
+  }
   can.SetActive(false);
-  return {&can, &controller, &brush, &particles};
+
+  SprayCan out{&can, &controller, &brush, &particles, &hint, nullptr};
+  out.SetColour(d.colors.empty() ? glm::vec4(1.0f) : d.colors.front());
+  std::function<void(int)> pick = desc.onColour;
+  if (!pick) {
+    pick = [out, colors = d.colors](int i) {
+      if (i < 0 || size_t(i) >= colors.size()) return;
+      out.SetColour(colors[size_t(i)]);
+      if (game::GameManager* manager = game::GameManager::instance)
+        manager->NoteChoice("colour " + game::GameManager::ColourName(colors[size_t(i)]));
+    };
+  }
+  out.palette = &ui::ColourRow(s, "Colours", *desc.screen, d.colors, desc.paletteTitle, std::move(pick));
+  return out;
 }
 
 namespace {
@@ -230,22 +260,20 @@ eng::GameObject& BuildSprayStage(SceneContext& ctx) {
   // The screen is the palette's parent: Begin shows it with the palette, Done hides it.
   GameObject& screen = ui::Canvas(s, "4 Spray Screen", &ctx.uiRoot, 0);
   ui::Banner(s, screen, "Spray paint");
-  GameObject& hint = ui::Plate(s, "Hint", &screen, At({0.5f, 1}, {0, -166}, {560, 44}, {0.5f, 1}), {1, 1, 1, 0.7f});
-  ui::Label(s, "Label", &hint, "Hold and drag over the controller", 24);
-  hint.SetActive(false);
   GameObject& peel = ui::Plate(s, "Peel", &screen, At({0.5f, 0.5f}, {0, 150}, {520, 64}), ui::kPanel);
   ui::Label(s, "Label", &peel, "<<  Drag left to peel the mould off", 26);
   peel.SetActive(false);
 
-  GameObject& palette =
-      ui::ColourRow(s, "Colours", screen, d.colors, "Pick a colour", [&stage](int i) { stage.SelectColor(i); });
+  GameObject* tools = s.Find("Tools");
+  ENG_ASSERT(tools != nullptr, "the spray stage is built after the tools");
+  SprayCan can = MakeSprayCan(ctx, d,
+                              {.parent = tools,
+                               .screen = &screen,
+                               .hintText = "Hold and drag over the controller",
+                               .onColour = [&stage](int i) { stage.SelectColor(i); }});
   GameObject& doneGroup = ui::Group(s, "Done Button", screen);
   ui::ButtonWithLabel(s, "Done", &doneGroup, At({1, 0.5f}, {-140, -40}, {220, 96}), "Done", ui::kAccept,
                       [&stage] { stage.ActivateSlots(); });
-
-  GameObject* tools = s.Find("Tools");
-  ENG_ASSERT(tools != nullptr, "the spray stage is built after the tools");
-  SprayCan can = MakeSprayCan(ctx, d, *tools, &hint);
   BuildMoulds(ctx, d, st, stage);
 
   stage.stencilPicker =
@@ -264,7 +292,7 @@ eng::GameObject& BuildSprayStage(SceneContext& ctx) {
   stage.spray = can.brush;
   stage.sprayParticles = can.particles;
   stage.colors = d.colors;
-  stage.colorPicker = &palette;
+  stage.colorPicker = can.palette;
   stage.doneButton = &doneGroup;
   stage.slider = &peel;
   stage.xboxMats.assign(size_t(std::max(0, ctx.data.customers.colourLayers)), nullptr);

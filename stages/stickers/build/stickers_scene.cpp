@@ -9,7 +9,6 @@
 #include "engine/core/transform.h"
 #include "engine/paint/paint_brushes.h"
 #include "engine/paint/paintable_texture.h"
-#include "engine/render/particle_system.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/grid_layout.h"
@@ -19,7 +18,6 @@
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
 #include "stages/spray/build/spray_can_scene.h"
-#include "stages/spray/spray_controller.h"
 #include "stages/stickers/build/sticker_art.h"
 #include "stages/stickers/stamp_painter.h"
 #include "stages/stickers/sticker_button.h"
@@ -146,25 +144,15 @@ eng::GameObject& BuildStickerStage(SceneContext& ctx) {
   stamper.SetEnabled(false);  // the stage enables it when sticker mode starts
 
   // Spray mode: a can of its own with its own brush, and the spray stage's palette, which colours
-  // both the brush and the jet.
-  const std::vector<glm::vec4>& colors = ctx.data.spray.colors;
-  // The palette and the can's idle hint are shown and hidden together.
+  // both the brush and the jet. The palette and the can's idle hint are shown and hidden together.
   GameObject& sprayMode = ui::Group(s, "Spray Mode", screen);
-  GameObject& sprayHint = HintPlate(s, sprayMode, "Spray Hint", -166, 560, "Drag over the controller to spray");
-  const SprayCan can = MakeSprayCan(ctx, ctx.data.spray, st, &sprayHint);
+  const SprayCan can = MakeSprayCan(ctx, ctx.data.spray,
+                                    {.parent = &st,
+                                     .screen = &sprayMode,
+                                     .hintName = "Spray Hint",
+                                     .hintText = "Drag over the controller to spray",
+                                     .paletteTitle = "Pick a colour, then spray"});
   can.brush->targets = shells;
-  auto setColour = [can](glm::vec4 c) {
-    can.brush->color = c;
-    if (can.particles) can.particles->startColor = c;
-  };
-  if (!colors.empty()) setColour(colors.front());
-  ui::ColourRow(s, "Colours", sprayMode, colors, "Pick a colour, then spray", [setColour, colors](int i) {
-    if (i < 0 || size_t(i) >= colors.size()) return;
-    setColour(colors[size_t(i)]);
-    if (game::GameManager* manager = game::GameManager::instance)
-      manager->NoteChoice("colour " + game::GameManager::ColourName(colors[size_t(i)]));
-  });
-
   GameObject* grid = nullptr;
   GameObject* entry = nullptr;
   GameObject& picker = StickerPicker(s, screen, grid, entry);
