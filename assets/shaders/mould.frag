@@ -38,5 +38,6 @@ void main() {
   vec4 albedo = texture(_MainTex, v_Uv) * _Color;
   float opening = texture(_TextA, v_Uv).a;
   vec3 lit = Shade(albedo.rgb, v_Normal);
-  o_Color = vec4(lit, albedo.a * (1.0 - 0.85 * opening));
+  // The openings are clear, so the paint under them shows as sprayed.
+  o_Color = vec4(lit, albedo.a * (1.0 - opening));
 }

@@ -82,9 +82,12 @@ eng::Image SprayImage(int size) {
 eng::Image MouldImage(int size) {
   eng::Image img(size, size);
   eng::Random rng(0x3A0Du);
+  // An opaque sheet of pale blue-grey plastic: it hides what lies under it instead of laying a milky
+  // film over the shell's paint, and reads as a separate piece against a white shell. The shell shows
+  // only through the layer's openings, in its true colours.
   for (eng::Rgba8& p : img.pixels) {
     const float grain = rng.Range(-0.015f, 0.015f);
-    p = {ToByte(0.93f + grain), ToByte(0.97f + grain), ToByte(0.96f + grain), ToByte(0.8f + grain)};
+    p = {ToByte(0.80f + grain), ToByte(0.86f + grain), ToByte(0.92f + grain), 255};
   }
   return img;
 }

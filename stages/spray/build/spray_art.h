@@ -16,8 +16,8 @@ namespace scene {
 // speckles, with a few droplets flung past its edge, so a run of splats looks sprayed, not stamped.
 // Its strongest alpha is well below opaque: paint builds up where the spray lingers.
 eng::Image SprayImage(int size);
-// The mould's sheet: frosted, faintly grainy pale plastic, partly see-through. White enough that the
-// paint that lands on it (source x colour) shows the colour sprayed.
+// The mould's sheet: opaque, faintly grainy pale blue-grey plastic. Light enough that the paint that
+// lands on it (source x colour) shows the colour sprayed.
 eng::Image MouldImage(int size);
 // The shell's top as seen from above, drawn into the top region of its texture layout ([0,1] x
 // [0.25,1] of the uv square) as a soft grey shape on clear, `width` x `width` * 3 / 4 texels: the
