@@ -24,13 +24,6 @@ class SprayScreenshots : public ScreenshotTest<SprayTest> {
     Pointer("up", at);
     Frames(1);
   }
-  // The free pass's palette covers the screen's bottom edge, where the finger goes to spray the near
-  // edge of the shell: a drag that starts on the palette is the palette's, so the strokes start on
-  // the middle of the shell, as a player's would.
-  std::vector<glm::vec2> FromMiddle(std::vector<glm::vec2> points) {
-    points.insert(points.begin(), 0.5f * (Layout().min + Layout().max));
-    return points;
-  }
 };
 
 TEST_F(SprayScreenshots, FreePassMouldAndAFinishedTwoLayerStencil) {

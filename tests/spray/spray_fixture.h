@@ -192,18 +192,26 @@ class SprayTest : public HeadlessGameTest {
     for (int i = 0; i <= n; ++i) out.push_back(a + (b - a) * (float(i) / float(n)));
     return out;
   }
-  // Rows covering the footprint between the fractions a and b of its depth (own z).
-  std::vector<glm::vec2> Rows(int count, float a, float b) {
+  // Rows covering the footprint between the fractions a and b of its depth (own z), each `steps`
+  // moves long.
+  std::vector<glm::vec2> Rows(int count, float a, float b, int steps = 40) {
     const glm::vec2 lo = Layout().min, hi = Layout().max;
     std::vector<glm::vec2> out;
     for (int r = 0; r < count; ++r) {
       const float z = lo.y + (hi.y - lo.y) * (a + (b - a) * (float(r) + 0.5f) / float(count));
-      for (int i = 0; i <= 40; ++i) {
-        const float t = float(i) / 40.0f;
+      for (int i = 0; i <= steps; ++i) {
+        const float t = float(i) / float(steps);
         out.push_back({r % 2 ? hi.x - (hi.x - lo.x) * t : lo.x + (hi.x - lo.x) * t, z});
       }
     }
     return out;
+  }
+  // The free pass's palette covers the screen's bottom edge, where the finger goes to spray the near
+  // edge of the shell: a drag that starts on the palette is the palette's, so the strokes start on
+  // the middle of the shell, as a player's would.
+  std::vector<glm::vec2> FromMiddle(std::vector<glm::vec2> points) {
+    points.insert(points.begin(), 0.5f * (Layout().min + Layout().max));
+    return points;
   }
   // A leftward pointer drag of `pixels` in `steps` moves.
   void DragLeft(float pixels, int steps, glm::vec2 from = {900, 420}) {

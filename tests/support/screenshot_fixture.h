@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/game_app.h"
+#include "support/offscreen_gl.h"
 
 template <class Base>
 class ScreenshotTest : public Base {
@@ -18,6 +19,7 @@ class ScreenshotTest : public Base {
     if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
     out_ = out;
     this->StartGame(app::DisplayMode::Offscreen);
+    KeepTheGlDriverLoaded();
     this->Frames(1);
     this->Bind();
   }
