@@ -81,12 +81,6 @@ bool FrameTap::Request(glm::ivec2 size) {
   return true;
 }
 
-int FrameTap::pending() const {
-  int n = asked_.x > 0 ? 1 : 0;
-  for (const auto& s : slots_) n += s->busy ? 1 : 0;
-  return n;
-}
-
 void FrameTap::AfterDraw() {
   if (asked_.x <= 0 || life_.expired()) return;
   const glm::ivec2 size = asked_;
@@ -123,7 +117,6 @@ void FrameTap::AfterDraw() {
     glm::ivec2 s = frame;
     while (s.x > 4 * size.x && s.y > 4 * size.y) {
       s /= 2;
-      if (s == size) break;
       sc.steps.emplace_back();
       sc.steps.back().Make(s);
     }

@@ -36,8 +36,6 @@ class FrameTap {
   // Copies the GPU has finished since the last call, in the order they were asked for (RGBA8, rows
   // bottom-up). With `wait`, waits for every copy under way first.
   std::vector<Image> Collect(bool wait = false);
-  // Copies asked for and not yet collected.
-  int pending() const;
 
  private:
   struct Slot;
