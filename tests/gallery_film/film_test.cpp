@@ -1,7 +1,6 @@
 // Drawn offscreen, the game films each controller's making for its share card: a whole customer
 // played by autoplay leaves a looping animation beside the gallery's picture, and Share writes it next
 // to the card.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -12,12 +11,7 @@
 #include "gallery/gallery_keeper.h"
 #include "support/gif_reader.h"
 #include "support/headless_game.h"
-
-// The offscreen GL stack (Mesa's software driver, loaded and unloaded by SDL) leaves a few small
-// allocations behind when it is unloaded at exit, in a library whose name the leak report can no
-// longer give, so no suppression can name it. This program alone renders a whole game, so leak
-// checking is off here; address and undefined-behaviour checks stay on.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#include "support/offscreen_gl.h"
 
 namespace {
 
@@ -28,7 +22,10 @@ namespace fs = std::filesystem;
 class GalleryFilmTest : public HeadlessGameTest {
  protected:
   gallery::GalleryKeeper& Keeper() { return *Obj("Managers/Gallery").GetComponent<gallery::GalleryKeeper>(); }
-  void SetUp() override { StartGame(app::DisplayMode::Offscreen, 480, 270); }
+  void SetUp() override {
+    StartGame(app::DisplayMode::Offscreen, 480, 270);
+    KeepTheGlDriverLoaded();
+  }
 };
 
 TEST_F(GalleryFilmTest, TheMakingIsFilmedKeptAndSharedAsALoopingAnimation) {
