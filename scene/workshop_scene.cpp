@@ -114,7 +114,8 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     // The low-detail build: the shadows on the counter, and the copies shown small.
     const m::ModelMesh lowShell = m::BuildShell(model, m::ModelDetail::Low);
     const m::ModelMesh lowBase = m::BuildBase(model, m::ModelDetail::Low);
-    shells[i] = &AddModel(s, name, &controllers, m::BuildShell(model),
+    const m::ModelMesh shell = m::BuildShell(model), base = m::BuildBase(model);
+    shells[i] = &AddModel(s, name, &controllers, shell,
                           {.collider = true,
                            .castShadow = true,
                            .shadowPlaneY = 1.055f,
@@ -134,7 +135,7 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     counter.reference = DirtTexture(model);
     counter.counted = DirtCountedTexels(model);
     bases[i] = &AddModel(
-        s, name + " Base", &controllers, m::BuildBase(model),
+        s, name + " Base", &controllers, base,
         {.castShadow = true, .shadowPlaneY = 1.055f, .shadowModel = &lowBase, .shadowCell = kCounterShadowCell});
     bases[i]->transform().SetPosition(data.controllers[i].shell);
     bases[i]->GetComponent<eng::MeshRenderer>()->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
@@ -146,9 +147,9 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     // Shown small (the showcase shelf, the hand copies): drawn at low detail at that size.
     const m::ModelMesh lowestShell = m::BuildShell(model, m::ModelDetail::Lowest);
     const m::ModelMesh lowestBase = m::BuildBase(model, m::ModelDetail::Lowest);
-    AddModel(s, "Shell", ends[i], m::BuildShell(model),
+    AddModel(s, "Shell", ends[i], shell,
              {.lods = {{&lowShell, kLowDetailBelow}, {&lowestShell, kLowestDetailBelow}}});
-    GameObject& endBase = AddModel(s, "Base", ends[i], m::BuildBase(model),
+    GameObject& endBase = AddModel(s, "Base", ends[i], base,
                                    {.lods = {{&lowBase, kLowDetailBelow}, {&lowestBase, kLowestDetailBelow}}});
     endBases[i] = endBase.GetComponent<eng::MeshRenderer>();
     endBases[i]->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");

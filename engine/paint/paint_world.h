@@ -49,7 +49,7 @@ class PaintWorld {
   PaintWorld& operator=(const PaintWorld&) = delete;
 
   Scene& scene() const { return scene_; }
-  TexelMapCache& maps() { return maps_; }
+  TexelMapCache& maps() { return TexelMapCache::Shared(); }
   // Saves and loads by name; null without settings.
   PaintStore* store() { return store_.get(); }
 
@@ -86,7 +86,6 @@ class PaintWorld {
   int ForTargets(const std::vector<PaintableTexture*>& targets, Fn&& fn);
 
   Scene& scene_;
-  TexelMapCache maps_;
   std::unique_ptr<PaintStore> store_;
   std::vector<PaintableTexture*> active_;
   std::vector<ChangeCounterText*> texts_;

@@ -96,24 +96,33 @@ bool PaintableTexture::Activate() {
   Material& material = *renderer->sharedMaterialPtr(size_t(slot.index));
   std::shared_ptr<Texture> current = material.GetTexture(slot.property);
   std::shared_ptr<Texture> source = source_ ? source_ : current;
-  if (!source || source->cpu()->Empty()) {
+  auto noSource = [&] {
     LogError("paint", who + std::string(": no source texture is set and slot ") + std::to_string(slot.index) + std::string(" '") + slot.property +
                           "' holds none; not activated");
     return false;
-  }
+  };
+  if (!source || source->width() <= 0 || source->height() <= 0) return noSource();
   const std::shared_ptr<Mesh>& mesh = renderer->mesh();
   if (mesh->data().uvs.size() != mesh->data().positions.size() || mesh->data().uvs.empty()) {
     LogError("paint", who + ": its mesh has no texture coordinates; not activated");
     return false;
   }
-  // The source picture is read in place (the texture stays alive with the surface).
-  std::shared_ptr<const Image> sourceImage(source, source->cpu());
-  auto surface = std::make_unique<PaintSurface>(PaintSurfaceDesc{.source = sourceImage, .color = color_});
+  // The texel map comes before the source's pixels: a source drawn when first read may fit its
+  // picture to this very surface, and finds the map in the shared cache instead of making another.
   // A slot beyond the mesh's sub-meshes paints the last one.
   const uint32_t subs = mesh->subMeshCount();
   const int subMesh = mesh->data().subMeshes.empty() ? -1 : std::min(slot.index, int(subs) - 1);
-  map_ = world->maps().Get(std::shared_ptr<const MeshData>(mesh, &mesh->data()),
-                           TexelMapDesc{.width = surface->width(), .height = surface->height(), .subMesh = subMesh});
+  const std::shared_ptr<const MeshData> meshData(mesh, &mesh->data());
+  std::shared_ptr<const TexelMap> map =
+      world->maps().Get(meshData, TexelMapDesc{.width = source->width(), .height = source->height(), .subMesh = subMesh});
+  if (source->cpu()->Empty()) return noSource();
+  // The source picture is read in place (the texture stays alive with the surface).
+  std::shared_ptr<const Image> sourceImage(source, source->cpu());
+  auto surface = std::make_unique<PaintSurface>(PaintSurfaceDesc{.source = sourceImage, .color = color_});
+  if (map->width() != surface->width() || map->height() != surface->height()) {
+    map = world->maps().Get(meshData, TexelMapDesc{.width = surface->width(), .height = surface->height(), .subMesh = subMesh});
+  }
+  map_ = std::move(map);
   TextureDesc desc = source->desc();
   desc.width = desc.height = 0;
   texture_ = Texture::FromImage(surface->image(), desc);

@@ -291,20 +291,27 @@ bool TexelMap::CellRange(glm::vec3 lo, glm::vec3 hi, int c0[3], int c1[3]) const
   return true;
 }
 
+TexelMapCache& TexelMapCache::Shared() {
+  static TexelMapCache cache;
+  return cache;
+}
+
 std::shared_ptr<const TexelMap> TexelMapCache::Get(const std::shared_ptr<const MeshData>& mesh,
                                                    const TexelMapDesc& desc) {
   ENG_ASSERT(mesh != nullptr, "TexelMapCache::Get needs a mesh");
+  // Sub-mesh 0 of a mesh without sub-meshes is the whole mesh: one map for both ways of asking.
+  const int subMesh = desc.subMesh == 0 && mesh->subMeshes.empty() ? -1 : desc.subMesh;
   entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                 [](const Entry& e) { return e.mesh.expired() || e.map.expired(); }),
                  entries_.end());
   for (const Entry& e : entries_) {
     if (e.meshPtr == mesh.get() && e.width == desc.width && e.height == desc.height &&
-        e.subMesh == desc.subMesh && e.gutter == desc.gutter) {
+        e.subMesh == subMesh && e.gutter == desc.gutter) {
       if (auto map = e.map.lock()) return map;
     }
   }
   auto map = TexelMap::Build(*mesh, desc);
-  entries_.push_back(Entry{mesh, mesh.get(), desc.width, desc.height, desc.subMesh, desc.gutter, map});
+  entries_.push_back(Entry{mesh, mesh.get(), desc.width, desc.height, subMesh, desc.gutter, map});
   return map;
 }
 

@@ -130,8 +130,12 @@ class TexelMap {
 
 // Shares texel maps between paintable textures on the same mesh. Holds maps weakly: a map lives while
 // some surface uses it. Keyed by the mesh object itself, so a freed mesh never matches a new one.
+// Main thread only.
 class TexelMapCache {
  public:
+  // The process's cache: every paint world uses it, and so can code that must read a surface's texel
+  // layout (a picture drawn to fit a paintable mesh) without mapping the same mesh a second time.
+  static TexelMapCache& Shared();
   // Returns the map for (mesh, desc), building it on first use.
   std::shared_ptr<const TexelMap> Get(const std::shared_ptr<const MeshData>& mesh, const TexelMapDesc& desc);
 
