@@ -147,10 +147,9 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     // Shown small (the showcase shelf, the hand copies): drawn at low detail at that size.
     const m::ModelMesh lowestShell = m::BuildShell(model, m::ModelDetail::Lowest);
     const m::ModelMesh lowestBase = m::BuildBase(model, m::ModelDetail::Lowest);
-    AddModel(s, "Shell", ends[i], shell,
-             {.lods = {{&lowShell, kLowDetailBelow}, {&lowestShell, kLowestDetailBelow}}});
-    GameObject& endBase = AddModel(s, "Base", ends[i], base,
-                                   {.lods = {{&lowBase, kLowDetailBelow}, {&lowestBase, kLowestDetailBelow}}});
+    AddModel(s, "Shell", ends[i], shell, {.lods = {{&lowShell, kLowDetailBelow}, {&lowestShell, kLowestDetailBelow}}});
+    GameObject& endBase =
+        AddModel(s, "Base", ends[i], base, {.lods = {{&lowBase, kLowDetailBelow}, {&lowestBase, kLowestDetailBelow}}});
     endBases[i] = endBase.GetComponent<eng::MeshRenderer>();
     endBases[i]->sharedMaterialPtr(m::kBaseButtons)->SetShader("base");
   }

@@ -64,7 +64,8 @@ void PaintableTexture::SetColor(glm::vec4 color) {
 bool PaintableTexture::SetColorFromHtml(std::string_view text) {
   glm::vec4 c;
   if (!ParseHtmlColor(text, &c)) {
-    LogError("paint", std::string("'") + std::string(text) + "' is not an HTML colour (#RGB, #RGBA, #RRGGBB or #RRGGBBAA); colour unchanged");
+    LogError("paint", std::string("'") + std::string(text) +
+                          "' is not an HTML colour (#RGB, #RGBA, #RRGGBB or #RRGGBBAA); colour unchanged");
     return false;
   }
   SetColor(c);
@@ -88,8 +89,10 @@ bool PaintableTexture::Activate() {
     LogError("paint", who + ": its object has no mesh renderer with a mesh; not activated");
     return false;
   }
-  if (slot_.index < 0 || size_t(slot_.index) >= renderer->materialCount() || !renderer->sharedMaterialPtr(size_t(slot_.index))) {
-    LogError("paint", who + std::string(": material slot ") + std::to_string(slot_.index) + " does not exist; not activated");
+  if (slot_.index < 0 || size_t(slot_.index) >= renderer->materialCount() ||
+      !renderer->sharedMaterialPtr(size_t(slot_.index))) {
+    LogError("paint",
+             who + std::string(": material slot ") + std::to_string(slot_.index) + " does not exist; not activated");
     return false;
   }
   const MaterialSlot slot{slot_.index, slot_.property.empty() ? std::string("_MainTex") : slot_.property};
@@ -97,8 +100,8 @@ bool PaintableTexture::Activate() {
   std::shared_ptr<Texture> current = material.GetTexture(slot.property);
   std::shared_ptr<Texture> source = source_ ? source_ : current;
   auto noSource = [&] {
-    LogError("paint", who + std::string(": no source texture is set and slot ") + std::to_string(slot.index) + std::string(" '") + slot.property +
-                          "' holds none; not activated");
+    LogError("paint", who + std::string(": no source texture is set and slot ") + std::to_string(slot.index) +
+                          std::string(" '") + slot.property + "' holds none; not activated");
     return false;
   };
   if (!source || source->width() <= 0 || source->height() <= 0) return noSource();
@@ -113,14 +116,15 @@ bool PaintableTexture::Activate() {
   const uint32_t subs = mesh->subMeshCount();
   const int subMesh = mesh->data().subMeshes.empty() ? -1 : std::min(slot.index, int(subs) - 1);
   const std::shared_ptr<const MeshData> meshData(mesh, &mesh->data());
-  std::shared_ptr<const TexelMap> map =
-      world->maps().Get(meshData, TexelMapDesc{.width = source->width(), .height = source->height(), .subMesh = subMesh});
+  std::shared_ptr<const TexelMap> map = world->maps().Get(
+      meshData, TexelMapDesc{.width = source->width(), .height = source->height(), .subMesh = subMesh});
   if (source->cpu()->Empty()) return noSource();
   // The source picture is read in place (the texture stays alive with the surface).
   std::shared_ptr<const Image> sourceImage(source, source->cpu());
   auto surface = std::make_unique<PaintSurface>(PaintSurfaceDesc{.source = sourceImage, .color = color_});
   if (map->width() != surface->width() || map->height() != surface->height()) {
-    map = world->maps().Get(meshData, TexelMapDesc{.width = surface->width(), .height = surface->height(), .subMesh = subMesh});
+    map = world->maps().Get(meshData,
+                            TexelMapDesc{.width = surface->width(), .height = surface->height(), .subMesh = subMesh});
   }
   map_ = std::move(map);
   TextureDesc desc = source->desc();
@@ -142,7 +146,8 @@ void PaintableTexture::Drop(bool restoreSlot) {
   if (!surface_) return;
   if (restoreSlot) {
     if (MeshRenderer* renderer = Renderer()) {
-      if (size_t(activeSlot_.index) < renderer->materialCount() && renderer->sharedMaterialPtr(size_t(activeSlot_.index))) {
+      if (size_t(activeSlot_.index) < renderer->materialCount() &&
+          renderer->sharedMaterialPtr(size_t(activeSlot_.index))) {
         Material& material = *renderer->sharedMaterialPtr(size_t(activeSlot_.index));
         // Only our own texture is taken back out: whatever someone put there since stays.
         if (material.GetTexture(activeSlot_.property) == texture_) material.SetTexture(activeSlot_.property, previous_);
@@ -162,13 +167,14 @@ void PaintableTexture::Deactivate() { Drop(true); }
 
 bool PaintableTexture::SaveToSettings(std::string_view name) {
   if (!surface_) {
-    LogInfo("paint", std::string("paintable texture on '") + gameObject().Path() + std::string("' is not active; nothing saved under '") +
-                         std::string(name) + "'");
+    LogInfo("paint", std::string("paintable texture on '") + gameObject().Path() +
+                         std::string("' is not active; nothing saved under '") + std::string(name) + "'");
     return false;
   }
   PaintStore* store = world_ ? world_->store() : nullptr;
   if (!store) {
-    LogError("paint", std::string("cannot save under '") + std::string(name) + "': the painting kit has no stored settings");
+    LogError("paint",
+             std::string("cannot save under '") + std::string(name) + "': the painting kit has no stored settings");
     return false;
   }
   store->Save(name, surface_->CommittedImage());
@@ -179,8 +185,8 @@ StoredImageResult PaintableTexture::LoadFromSettings(std::string_view name) {
   StoredImageResult result;
   PaintStore* store = world_ ? world_->store() : nullptr;
   if (!surface_ || !store) {
-    result.error = surface_ ? "the painting kit has no stored settings" : std::string("the paintable texture on '") +
-                                                                            gameObject().Path() + "' is not active";
+    result.error = surface_ ? "the painting kit has no stored settings"
+                            : std::string("the paintable texture on '") + gameObject().Path() + "' is not active";
     result.error = std::string("cannot load '") + std::string(name) + std::string("': ") + result.error;
     LogError("paint", result.error);
     return result;
@@ -189,8 +195,9 @@ StoredImageResult PaintableTexture::LoadFromSettings(std::string_view name) {
   if (!result.ok) return result;
   if (result.image.width != surface_->width() || result.image.height != surface_->height()) {
     result.ok = false;
-    result.error = std::string("the image stored under '") + std::string(name) + std::string("' is ") + std::to_string(result.image.width) + std::string("x") +
-                   std::to_string(result.image.height) + std::string(", the surface ") + std::to_string(surface_->width()) + std::string("x") +
+    result.error = std::string("the image stored under '") + std::string(name) + std::string("' is ") +
+                   std::to_string(result.image.width) + std::string("x") + std::to_string(result.image.height) +
+                   std::string(", the surface ") + std::to_string(surface_->width()) + std::string("x") +
                    std::to_string(surface_->height()) + "; nothing loaded";
     result.image = Image();
     LogError("paint", result.error);
@@ -208,7 +215,8 @@ void PaintableTexture::AfterStamp() {
 void PaintableTexture::PushTiles() {
   if (!surface_ || !texture_ || !surface_->AnyDirty()) return;
   const Image& image = surface_->image();
-  for (const TexelRect& r : surface_->TakeDirtyTiles()) texture_->UpdateRect(r.x, r.y, image, r.x, r.y, r.width, r.height);
+  for (const TexelRect& r : surface_->TakeDirtyTiles())
+    texture_->UpdateRect(r.x, r.y, image, r.x, r.y, r.width, r.height);
 }
 
 void PaintableTexture::AddCounter(ChangeCounter* c) {

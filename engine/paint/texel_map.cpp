@@ -257,8 +257,8 @@ void TexelMap::BuildGrid(float surfaceArea, int texelsPerCell) {
     content_.push_back(CellContent{0.5f * (lo + hi), 0.5f * (hi - lo)});
   }
   columns_ = SpanColumns{};
-  for (auto* v : {&columns_.p0x, &columns_.p0y, &columns_.p0z, &columns_.dpx, &columns_.dpy, &columns_.dpz, &columns_.last,
-                  &columns_.nx, &columns_.ny, &columns_.nz}) {
+  for (auto* v : {&columns_.p0x, &columns_.p0y, &columns_.p0z, &columns_.dpx, &columns_.dpy, &columns_.dpz,
+                  &columns_.last, &columns_.nx, &columns_.ny, &columns_.nz}) {
     v->reserve(spans_.size());
   }
   for (const TexelSpan& sp : spans_) {
@@ -305,8 +305,8 @@ std::shared_ptr<const TexelMap> TexelMapCache::Get(const std::shared_ptr<const M
                                 [](const Entry& e) { return e.mesh.expired() || e.map.expired(); }),
                  entries_.end());
   for (const Entry& e : entries_) {
-    if (e.meshPtr == mesh.get() && e.width == desc.width && e.height == desc.height &&
-        e.subMesh == subMesh && e.gutter == desc.gutter) {
+    if (e.meshPtr == mesh.get() && e.width == desc.width && e.height == desc.height && e.subMesh == subMesh &&
+        e.gutter == desc.gutter) {
       if (auto map = e.map.lock()) return map;
     }
   }

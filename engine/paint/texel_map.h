@@ -36,7 +36,7 @@ struct TexelSpan {
 };
 
 struct TexelMapDesc {
-  int width = 0;          // texture size in texels; both must be in 1..65535
+  int width = 0;  // texture size in texels; both must be in 1..65535
   int height = 0;
   int subMesh = -1;       // which sub-mesh (material slot) to map; -1 = every triangle
   int gutter = 1;         // rings of padding texels around UV islands, so filtering at seams sees paint
