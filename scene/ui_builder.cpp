@@ -44,18 +44,24 @@ std::shared_ptr<eng::Texture> RoundedTexture(glm::vec2 size) {
   const int w = std::clamp(int(size.x * 0.5f), 8, 1024), h = std::clamp(int(size.y * 0.5f), 8, 1024);
   auto& slot = cache[{w, h}];
   if (auto t = slot.lock()) return t;
-  const float radius = std::min(14.0f, float(std::min(w, h)) * 0.5f);
-  eng::Image img(w, h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const float px = float(x) + 0.5f, py = float(y) + 0.5f;
-      const float cx = std::clamp(px, radius, float(w) - radius), cy = std::clamp(py, radius, float(h) - radius);
-      const float d = std::hypot(px - cx, py - cy);
-      const float a = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
-      img.At(x, y) = {255, 255, 255, uint8_t(std::lround(a * 255.0f))};
-    }
-  }
-  auto t = eng::Texture::FromImage(std::move(img), {.mipmaps = false, .wrap = eng::TextureWrap::Clamp});
+  // Drawn when first shown: most panels belong to screens the first frame does not show.
+  auto t = eng::Texture::Deferred(w, h,
+                                  [w, h] {
+                                    const float radius = std::min(14.0f, float(std::min(w, h)) * 0.5f);
+                                    eng::Image img(w, h);
+                                    for (int y = 0; y < h; ++y) {
+                                      for (int x = 0; x < w; ++x) {
+                                        const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                                        const float cx = std::clamp(px, radius, float(w) - radius);
+                                        const float cy = std::clamp(py, radius, float(h) - radius);
+                                        const float d = std::hypot(px - cx, py - cy);
+                                        const float a = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
+                                        img.At(x, y) = {255, 255, 255, uint8_t(std::lround(a * 255.0f))};
+                                      }
+                                    }
+                                    return img;
+                                  },
+                                  {.mipmaps = false, .wrap = eng::TextureWrap::Clamp});
   slot = t;
   return t;
 }

@@ -11,7 +11,16 @@
 namespace eng {
 namespace {
 
-int8_t PackNormal(float v) { return int8_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 127.0f)); }
+// To the nearest of -127..127, halves away from zero (as lround, without its library call: a map
+// packs a normal for each of its hundreds of thousands of texels). The remainder v - trunc(v) is exact.
+int8_t PackNormal(float v) {
+  const float x = std::clamp(v, -1.0f, 1.0f) * 127.0f;
+  int i = int(x);
+  const float r = x - float(i);
+  if (r >= 0.5f) ++i;
+  if (r <= -0.5f) --i;
+  return int8_t(i);
+}
 
 // Edge function: twice the signed area of (a, b, p).
 float Edge(glm::vec2 a, glm::vec2 b, glm::vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }

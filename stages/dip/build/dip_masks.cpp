@@ -96,13 +96,14 @@ eng::Image HoleMaskImage(const eng::MeshData& shell, const glm::mat4& shellToLiq
   return img;
 }
 
-std::shared_ptr<eng::Texture> HoleMaskTexture(const eng::MeshData& shell, const glm::mat4& shellToLiquid,
+std::shared_ptr<eng::Texture> HoleMaskTexture(std::function<eng::MeshData()> makeShell, const glm::mat4& shellToLiquid,
                                               float liquidRadius, int size) {
   // Drawn when a dip first shows it, not at start-up.
-  auto t = eng::Texture::Deferred(
-      size, size,
-      [shell, shellToLiquid, liquidRadius, size] { return HoleMaskImage(shell, shellToLiquid, liquidRadius, size); },
-      {.mipmaps = false, .wrap = eng::TextureWrap::Clamp});
+  auto t = eng::Texture::Deferred(size, size,
+                                  [makeShell = std::move(makeShell), shellToLiquid, liquidRadius, size] {
+                                    return HoleMaskImage(makeShell(), shellToLiquid, liquidRadius, size);
+                                  },
+                                  {.mipmaps = false, .wrap = eng::TextureWrap::Clamp});
   t->name = "hole mask";
   return t;
 }

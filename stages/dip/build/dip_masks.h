@@ -2,6 +2,7 @@
 // Pictures the dips need: the clean liquid and, per controller model, the hole mask the liquid shader
 // cuts out while the shell is under the surface ("_MainTex_2": alpha x red over one half is cut, a
 // lower value darkens the liquid like a meniscus).
+#include <functional>
 #include <memory>
 
 #include <glm/mat4x4.hpp>
@@ -25,8 +26,8 @@ std::shared_ptr<eng::Texture> LiquidTexture(const glm::vec4& color, int size);
 // below the cut-off to nothing. size x size texels, rows bottom-up like the uvs.
 eng::Image HoleMaskImage(const eng::MeshData& shell, const glm::mat4& shellToLiquid, float liquidRadius, int size);
 
-// The mask as a clamped texture.
-std::shared_ptr<eng::Texture> HoleMaskTexture(const eng::MeshData& shell, const glm::mat4& shellToLiquid,
+// The mask as a clamped texture, drawn when first shown: the shell is made by `makeShell` only then.
+std::shared_ptr<eng::Texture> HoleMaskTexture(std::function<eng::MeshData()> makeShell, const glm::mat4& shellToLiquid,
                                               float liquidRadius, int size);
 
 }  // namespace scene

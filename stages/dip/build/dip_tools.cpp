@@ -11,12 +11,12 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
-#include "stages/dip/build/dip_masks.h"
-#include "stages/clean/build/dirt_texture.h"
 #include "scene/model_objects.h"
 #include "scene/models/controllers.h"
 #include "scene/models/props.h"
 #include "scene/workshop_scene.h"
+#include "stages/clean/build/dirt_texture.h"
+#include "stages/dip/build/dip_masks.h"
 #include "stages/dip/dip_tool.h"
 #include "stages/dip/dipper.h"
 
@@ -27,15 +27,16 @@ using eng::GameObject;
 namespace m = models;
 
 // Heights over the liquid surface, in scene units.
-constexpr float kDropRigBelowSurface = 0.35f;  // the dropper's lowest tip (local y 0.7) is this far above it
-constexpr float kDropperRest = 1.4f;           // the dropper's resting local height: drops start at its tip
-constexpr float kDropSink = 0.08f;             // a landed drop rests this far under the surface
-constexpr float kStirBelowSurface = 0.12f;     // the stick's paddle reaches this far in at local y 0
+constexpr float kDropRigBelowSurface = 0.35f;    // the dropper's lowest tip (local y 0.7) is this far above it
+constexpr float kDropperRest = 1.4f;             // the dropper's resting local height: drops start at its tip
+constexpr float kDropSink = 0.08f;               // a landed drop rests this far under the surface
+constexpr float kStirBelowSurface = 0.12f;       // the stick's paddle reaches this far in at local y 0
 constexpr glm::vec3 kStirTip{0.0f, 0.3f, 0.0f};  // the smear probe on the stick, pointing down across the surface
 constexpr float kStirProbeLength = 0.35f;
 constexpr glm::vec3 kFacingCamera{0.0f, 90.0f, 0.0f};  // the bench faces the dip view along +X
 
-GameObject& Anchor(eng::Scene& s, const char* name, GameObject& parent, const glm::vec3& pos, const glm::vec3& euler = {}) {
+GameObject& Anchor(eng::Scene& s, const char* name, GameObject& parent, const glm::vec3& pos,
+                   const glm::vec3& euler = {}) {
   GameObject& o = s.CreateObject(name, &parent);
   o.transform().SetLocalPosition(pos);
   o.transform().SetLocalEulerAngles(euler);
@@ -162,8 +163,7 @@ DipProps FindDipProps(eng::Scene& s) {
   return p;
 }
 
-void WireDipTool(const SceneData& data, const WorkshopServices& services, const DipProps& props,
-                 dip::DipTool& tool) {
+void WireDipTool(const SceneData& data, const WorkshopServices& services, const DipProps& props, dip::DipTool& tool) {
   tool.liquid = props.liquid;
   tool.dipper = props.dipper;
   tool.dipAttachPoint = props.attachPoint;
@@ -180,15 +180,16 @@ void WireDipTool(const SceneData& data, const WorkshopServices& services, const 
   after->SetMainTexture(CleanShellTexture());
   tool.afterDipMat = after;
   // Each model's hole: its shell placed as it hangs at the bottom of the dip, seen on the liquid.
-  const glm::mat4 bottom = props.dipper->parent()->localToWorld() * glm::translate(glm::mat4(1.0f), dip::DipMotion::kDown);
+  const glm::mat4 bottom =
+      props.dipper->parent()->localToWorld() * glm::translate(glm::mat4(1.0f), dip::DipMotion::kDown);
   const glm::mat4 toLiquid = props.liquid->transform().worldToLocal();
   const float radius = m::GetBowlLayout().liquidRadius;
   std::shared_ptr<eng::Texture>* holes[3] = {&tool.holeTextureX, &tool.holeTextureP, &tool.holeTextureS};
   for (int i = 0; i < 3; ++i) {
     const auto model = game::Controller(i);
-    const glm::mat4 attach = eng::ComposeTRS(data.dip.attachPosition,
-                                             eng::EulerToQuat(dip::AttachEuler(model, data.dip.attachEuler)), glm::vec3(1.0f));
-    *holes[i] = HoleMaskTexture(m::BuildShell(game::Controller(i)).mesh, toLiquid * bottom * attach, radius,
+    const glm::mat4 attach = eng::ComposeTRS(
+        data.dip.attachPosition, eng::EulerToQuat(dip::AttachEuler(model, data.dip.attachEuler)), glm::vec3(1.0f));
+    *holes[i] = HoleMaskTexture([model] { return m::BuildShell(model).mesh; }, toLiquid * bottom * attach, radius,
                                 data.dip.holeMaskSize);
   }
 }

@@ -140,7 +140,8 @@ std::shared_ptr<eng::Texture> SprayTexture(int size) {
 std::shared_ptr<eng::Texture> MouldTexture(int size) {
   static std::map<int, std::weak_ptr<eng::Texture>> made;
   return Cached(made, size, [size] {
-    auto t = eng::Texture::FromImage(MouldImage(size));
+    // Drawn when first shown or painted: the spray stage is not where the game starts.
+    auto t = eng::Texture::Deferred(size, size, [size] { return MouldImage(size); });
     t->name = "mould plastic";
     return t;
   });
@@ -149,7 +150,10 @@ std::shared_ptr<eng::Texture> MouldTexture(int size) {
 std::shared_ptr<eng::Texture> ShellOutlineTexture(game::Controller model) {
   static std::map<int, std::weak_ptr<eng::Texture>> made;
   return Cached(made, int(model), [model] {
-    auto t = eng::Texture::FromImage(ShellOutlineImage(model, 128), {.wrap = eng::TextureWrap::Clamp});
+    constexpr int kWidth = 128;
+    auto t =
+        eng::Texture::Deferred(kWidth, std::max(1, kWidth * 3 / 4),
+                               [model] { return ShellOutlineImage(model, kWidth); }, {.wrap = eng::TextureWrap::Clamp});
     t->name = std::string("outline ") + game::ControllerName(model);
     return t;
   });

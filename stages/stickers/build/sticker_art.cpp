@@ -96,7 +96,9 @@ eng::Image WorkshopBadgeImage(int size) {
 }
 
 std::shared_ptr<eng::Texture> WorkshopBadgeTexture(int size) {
-  auto tex = eng::Texture::FromImage(WorkshopBadgeImage(size), {.wrap = eng::TextureWrap::Clamp});
+  // Drawn when first shown: the sticker stage is not where the game starts.
+  auto tex = eng::Texture::Deferred(size, size, [size] { return WorkshopBadgeImage(size); },
+                                    {.wrap = eng::TextureWrap::Clamp});
   tex->name = "workshop badge";
   return tex;
 }
