@@ -3,10 +3,11 @@
 // stages at 1280 × 720 and at 540 × 960 (a portrait phone), each frame waited for. Besides the frame
 // time each reports its draw calls and triangles, and the same run's floor: a clear plus the same
 // number of one-triangle draws, so `vsFloor` says how far the frame is from what its draw count costs
-// at the least (`vsFloorCpu` the same in processor time, all threads). A stirring frame is timed with
-// its paint uploads and with the same paint kept off the GPU, each frame waited for and queued as the
-// window sends them; an offscreen autoplay reports its peak memory. WORKSHOP_BENCH_SHOTS=DIR saves
-// each view timed.
+// at the least (`vsFloorCpu` the same in processor time, all threads); and the fill floor: the same
+// frame, every draw with its geometry, blending, depth and stencil but shaded in one plain colour, so
+// `vsFillFloor` says how far the frame is from what its covered pixels cost at the least. A stirring frame is timed
+// with its paint uploads and with the same paint kept off the GPU, each frame waited for and queued as the window sends
+// them; an offscreen autoplay reports its peak memory. WORKSHOP_BENCH_SHOTS=DIR saves each view timed.
 //   build/release/bench/benchmarks --benchmark_filter='Stage|Stirring'
 //   build/release/bench/benchmarks --benchmark_filter=Autoplay   (a few minutes: ten customers)
 #include <sys/resource.h>
@@ -77,9 +78,11 @@ void DismissTip(app::GameApp& game) {
 
 // With WORKSHOP_BENCH_SHOTS set to a folder, saves what a benchmark measures there as `name`.png, so
 // the view timed can be looked at.
-void Shot(app::GameApp& game, const std::string& name) {
+void Shot(app::GameApp& game, const std::string& name, bool flat = false) {
   if (const char* folder = std::getenv("WORKSHOP_BENCH_SHOTS")) {
+    game.renderer().SetFlatShading(flat);
     game.renderer().SaveScreenshot(std::string(folder) + "/" + name + ".png");
+    game.renderer().SetFlatShading(false);
   }
 }
 
@@ -187,7 +190,15 @@ void BM_StageFrame(benchmark::State& state, Stage stage, int width, int height) 
     floor.Frame();
     device.Finish();
   };
-  std::vector<double> wall, cpu, floorWall, floorCpu;
+  // The fill floor: the stage's own frame, every draw shaded in one plain colour.
+  auto fillFrame = [&] {
+    renderer.SetFlatShading(true);
+    frame();
+    renderer.SetFlatShading(false);
+  };
+  Shot(game, std::string(StageName(stage)) + "_" + std::to_string(width) + "x" + std::to_string(height) + "_fill_floor",
+       true);
+  std::vector<double> wall, cpu, floorWall, floorCpu, fillWall, fillCpu;
   for (auto _ : state) {
     const Cost c = Measure(frame);
     wall.push_back(c.wallMs);
@@ -196,6 +207,9 @@ void BM_StageFrame(benchmark::State& state, Stage stage, int width, int height) 
     const Cost f = Measure(floorFrame);
     floorWall.push_back(f.wallMs);
     floorCpu.push_back(f.cpuMs);
+    const Cost fill = Measure(fillFrame);
+    fillWall.push_back(fill.wallMs);
+    fillCpu.push_back(fill.cpuMs);
     state.ResumeTiming();
   }
   state.counters["drawCalls"] = double(stats.drawCalls);
@@ -207,6 +221,32 @@ void BM_StageFrame(benchmark::State& state, Stage stage, int width, int height) 
   state.counters["cpuMs"] = Median(cpu);
   state.counters["floorCpuMs"] = Median(floorCpu);
   state.counters["vsFloorCpu"] = Median(cpu) / Median(floorCpu);
+  // Where the frame's time goes: a few frames drawn pass by pass, waiting for the GPU after each.
+  renderer.SetPassTiming(true);
+  std::vector<double> clear, opaque, shadows, transparent, particles, interface;
+  for (int i = 0; i < 21; ++i) {
+    frame();
+    const eng::RenderStats::PassMs& p = renderer.stats().passMs;
+    for (auto [v, ms] : {std::pair{&clear, p.clear},
+                         {&opaque, p.opaque},
+                         {&shadows, p.shadows},
+                         {&transparent, p.transparent},
+                         {&particles, p.particles},
+                         {&interface, p.interface}}) {
+      v->push_back(ms);
+    }
+  }
+  renderer.SetPassTiming(false);
+  state.counters["passClearMs"] = Median(clear);
+  state.counters["passOpaqueMs"] = Median(opaque);
+  state.counters["passShadowsMs"] = Median(shadows);
+  state.counters["passTransparentMs"] = Median(transparent);
+  state.counters["passParticlesMs"] = Median(particles);
+  state.counters["passInterfaceMs"] = Median(interface);
+  state.counters["fillFloorMs"] = Median(fillWall);
+  state.counters["vsFillFloor"] = Median(wall) / Median(fillWall);
+  state.counters["fillFloorCpuMs"] = Median(fillCpu);
+  state.counters["vsFillFloorCpu"] = Median(cpu) / Median(fillCpu);
 }
 
 // A stirring frame of the colour dip, the stick swept to and fro across the bowl: the smear lands on

@@ -130,7 +130,7 @@ struct Gatherer {
     for (uint32_t i = 0; i < uint32_t(mr.materialCount()); ++i) {
       const Material& m = mr.sharedMaterial(i);
       if (DrawsNothing(m)) continue;
-      DrawItem item{mesh, std::min(i, subs - 1), &m, model, distance};
+      DrawItem item{mesh, std::min(i, subs - 1), &m, model, distance, radius};
       (m.blend == BlendMode::Opaque ? out.opaque : out.transparent).push_back(item);
     }
   }
@@ -168,9 +168,13 @@ void BuildDrawList(const Scene& scene, const Camera& camera, DrawList& out) {
     }
   }
 
+  // Opaque surfaces go front to back by the far side of their bounds, so what is in front fills its
+  // pixels first and the depth test spares the shading of what it hides. The far side rather than
+  // the centre: a big background (the floor, a wall, the counter) reaches close to the camera with a
+  // centre well in front of the props it stands behind, and would otherwise be shaded under them all.
   std::stable_sort(out.opaque.begin(), out.opaque.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
-    return a.distance < b.distance;
+    return a.distance + a.radius < b.distance + b.radius;
   });
   std::stable_sort(out.transparent.begin(), out.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;

@@ -25,7 +25,8 @@ struct DrawItem {
   uint32_t subMesh = 0;
   const Material* material = nullptr;
   glm::mat4 model{1.0f};
-  float distance = 0.0f;  // along the camera's forward, for ordering
+  float distance = 0.0f;  // of the bounding sphere's centre along the camera's forward, for ordering
+  float radius = 0.0f;    // of the bounding sphere, world units
 };
 
 // One planar shadow: `mesh` placed by `model`, flattened onto the plane y = planeY along the light.

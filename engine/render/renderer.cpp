@@ -30,6 +30,9 @@ namespace {
 
 const char* kTag = "render";
 constexpr size_t kMaxQuadsPerDraw = 16384;  // 4 vertices each stay below the 16-bit index limit
+// Flat shading's program: the position through u_Model and u_ViewProj, one colour ("_Color").
+constexpr const char* kFlatShader = "shadow";
+constexpr glm::vec4 kFlatColor{0.5f, 0.5f, 0.5f, 0.5f};
 
 // The engine uniforms every program of the frame gets (u_LightDir of unit length).
 struct FrameUniforms {
@@ -102,10 +105,12 @@ struct Renderer::Gpu {
   const ShaderProgram* program = nullptr;  // current program, its frame uniforms set
   Material shadowMaterial{"shadow"};
   Material interfaceMaterial{"unlit"};
+  Material flatMaterial{kFlatShader};
 
   explicit Gpu(GpuDevice& device) : life(device.lifetime()) {
     white = Texture::Create({.width = 1, .height = 1, .fill = {255, 255, 255, 255}});
     white->name = "white";
+    flatMaterial.SetColor(kFlatColor);
     std::vector<uint16_t> indices(kMaxQuadsPerDraw * 6);
     for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
       uint16_t b = uint16_t(q * 4);
@@ -232,7 +237,10 @@ bool Renderer::SaveScreenshot(const std::string& path, std::string* error) {
 void Renderer::Draw() {
   stats_ = RenderStats{};
   const Camera* camera = Camera::Main(scene_);
+  RenderStats::PassMs& pass = stats_.passMs;
+  MarkPass(nullptr);
   BeginFrame(camera);
+  MarkPass(&pass.clear);
   if (camera) {
     BuildDrawList(scene_, *camera, drawList_);
   } else {
@@ -240,15 +248,31 @@ void Renderer::Draw() {
   }
   GatherInterfaceQuads();
   PrepareTextures();
+  MarkPass(nullptr);
   if (camera) {
     SetSceneUniforms(*camera);
     DrawMeshes(drawList_.opaque);
+    MarkPass(&pass.opaque);
     DrawShadows();
+    MarkPass(&pass.shadows);
     DrawMeshes(drawList_.transparent);
+    MarkPass(&pass.transparent);
     DrawParticles(*camera);
+    MarkPass(&pass.particles);
   }
   DrawInterface();
+  MarkPass(&pass.interface);
   EndFrame();
+}
+
+void Renderer::MarkPass(double* pass) {
+  if (!passTiming_) return;
+  device_->MakeCurrent();
+  device_->Finish();
+  const double now =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (pass) *pass += now - passStart_;
+  passStart_ = now;
 }
 
 void Renderer::BeginFrame(const Camera* camera) {
@@ -273,6 +297,9 @@ void Renderer::GatherInterfaceQuads() {
   frameQuads_.Clear();
   frameQuads_.Append(interfaceQuads_.quads());
   for (auto& source : overlaySources_) source(frameQuads_);
+  // A quad of colour alpha 0 (an element faded out, a fade layer at rest) blends to the very pixels
+  // under it: it is left out rather than filled for nothing.
+  frameQuads_.DropInvisible();
 }
 
 void Renderer::PrepareTextures() {
@@ -327,7 +354,7 @@ void Renderer::SetSceneUniforms(const Camera& camera) {
 
 const ShaderProgram& Renderer::UseProgram(const std::string& shader) {
   Gpu& g = *gpu_;
-  const ShaderProgram& p = shaders_->Get(*device_, shader);
+  const ShaderProgram& p = shaders_->Get(*device_, flatShading_ ? std::string(kFlatShader) : shader);
   if (&p != g.program) {
     g.state.UseProgram(p.glName());
     SetFrameUniforms(p, g.frame);
@@ -336,6 +363,8 @@ const ShaderProgram& Renderer::UseProgram(const std::string& shader) {
   return p;
 }
 
+const Material& Renderer::MaterialFor(const Material& m) const { return flatShading_ ? gpu_->flatMaterial : m; }
+
 void Renderer::DrawMeshes(const std::vector<DrawItem>& items) {
   GpuDevice& dev = *device_;
   detail::GlState& gl = gpu_->state;
@@ -343,7 +372,7 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items) {
     const_cast<Mesh*>(item.mesh)->Sync(dev);  // the GL copy is a mirror, not part of the mesh's value
     const ShaderProgram& p = UseProgram(item.material->shader());
     SetModel(p, item.model);
-    p.ApplyMaterial(dev, *item.material, gpu_->whiteName, gl);
+    p.ApplyMaterial(dev, MaterialFor(*item.material), gpu_->whiteName, gl);
     ApplyBlend(gl, item.material->blend);
     gl.Set(GL_CULL_FACE, !item.material->doubleSided);
     // A mirrored placement (negative scale on one axis) turns the winding over.
@@ -365,7 +394,7 @@ void Renderer::DrawShadows() {
   detail::GlState& gl = g.state;
   const ShaderProgram& sp = UseProgram("shadow");
   g.shadowMaterial.SetColor(desc_.shadowColor);
-  sp.ApplyMaterial(dev, g.shadowMaterial, g.whiteName, gl);
+  sp.ApplyMaterial(dev, MaterialFor(g.shadowMaterial), g.whiteName, gl);
   ApplyBlend(gl, BlendMode::Alpha);
   gl.Set(GL_CULL_FACE, false);
   gl.Set(GL_STENCIL_TEST, true);
@@ -426,7 +455,7 @@ void Renderer::DrawParticles(const Camera& camera) {
     const Material& m = *run.ps->material;
     const ShaderProgram& p = UseProgram(m.shader());
     SetModel(p, glm::mat4(1.0f));
-    p.ApplyMaterial(dev, m, g.whiteName, g.state);
+    p.ApplyMaterial(dev, MaterialFor(m), g.whiteName, g.state);
     ApplyBlend(g.state, m.blend == BlendMode::Opaque ? BlendMode::Alpha : m.blend);
     g.DrawQuads(run.first, run.count);
     ++stats_.drawCalls;
@@ -461,7 +490,7 @@ void Renderer::DrawInterface() {
   g.program = nullptr;  // the projection changed: frame uniforms go again
   const ShaderProgram& p = UseProgram("unlit");
   SetModel(p, glm::mat4(1.0f));
-  p.ApplyMaterial(dev, g.interfaceMaterial, g.whiteName, gl);
+  p.ApplyMaterial(dev, MaterialFor(g.interfaceMaterial), g.whiteName, gl);
   size_t start = 0;
   while (start < quads.size()) {
     const Texture* tex = quads[start].texture;

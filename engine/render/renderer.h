@@ -44,6 +44,11 @@ struct RenderStats {
   size_t triangles = 0;      // every pass's, shadows, particles and interface quads included
   size_t uploadedBytes = 0;  // texture pixels sent to the GPU for this frame
   double uploadMs = 0.0;     // wall time the frame spent sending them (waits for the GPU included)
+  // With pass timing on: wall time of each pass, the GPU's work included (the renderer waits for the
+  // GPU after each pass, so the passes do not overlap). Zero otherwise.
+  struct PassMs {
+    double clear = 0.0, opaque = 0.0, shadows = 0.0, transparent = 0.0, particles = 0.0, interface = 0.0;
+  } passMs;
 };
 
 class Renderer {
@@ -84,6 +89,14 @@ class Renderer {
   // Small copies of the frames shown, read back without waiting for the GPU (made at the first call);
   // null for the null backend.
   FrameTap* frameTap();
+  // Fill floor (benchmarks): every draw of the frame (meshes, shadows, particles, interface) keeps its
+  // geometry, blending, depth and stencil state but is shaded in one plain colour, so a frame drawn so
+  // costs what its covered pixels cost at the least. Off by default.
+  void SetFlatShading(bool on) { flatShading_ = on; }
+  bool flatShading() const { return flatShading_; }
+  // Pass timing (benchmarks): waits for the GPU after each pass and records its time in
+  // stats().passMs. It serialises the frame, so the frame as a whole is slower with it. Off by default.
+  void SetPassTiming(bool on) { passTiming_ = on; }
 
   const RenderStats& stats() const { return stats_; }
   const DrawList& lastDrawList() const { return drawList_; }
@@ -92,6 +105,8 @@ class Renderer {
  private:
   struct Gpu;
   bool drawEachStep_ = true;
+  bool flatShading_ = false;
+  bool passTiming_ = false;
   // The frame, pass by pass (renderer.cpp describes the order).
   void Draw();
   void BeginFrame(const Camera* camera);
@@ -103,8 +118,13 @@ class Renderer {
   void DrawParticles(const Camera& camera);
   void DrawInterface();
   void EndFrame();
-  // Makes the program for `shader` current with this frame's uniforms.
+  // With pass timing on, waits for the GPU and adds the time since the last mark to *pass.
+  void MarkPass(double* pass);
+  // Makes the program for `shader` current with this frame's uniforms (the plain-colour one instead
+  // while flat shading).
   const ShaderProgram& UseProgram(const std::string& shader);
+  // What a draw's program reads as its material: `m`, or the plain colour while flat shading.
+  const Material& MaterialFor(const Material& m) const;
 
   Scene& scene_;
   RendererDesc desc_;
@@ -119,6 +139,7 @@ class Renderer {
   std::vector<OverlaySource> overlaySources_;
   DrawList drawList_;
   RenderStats stats_;
+  double passStart_ = 0.0;  // steady-clock milliseconds of the last pass mark
 };
 
 }  // namespace eng

@@ -61,6 +61,15 @@ TEST_F(DrawListTest, ALevelOfDetailIsDrawnOnlyWhileTheModelIsSmallOnScreen) {
   EXPECT_EQ(near.MeshForScreenShare(0.05f), low.get());
 }
 
+TEST_F(DrawListTest, OpaqueSurfacesGoFrontToBackWithABigBackgroundAfterThePropsBeforeIt) {
+  Add("Far prop", {0, 2, 4}, 0.5f);
+  Add("Floor", {0, -1, -4}, 20.0f);  // its centre is nearer than the props', it spans far behind them
+  Add("Near prop", {0, 2, -2}, 0.5f);
+  std::vector<std::string> order;
+  for (const DrawItem& item : Build().opaque) order.push_back(item.mesh->name());
+  EXPECT_EQ(order, (std::vector<std::string>{"Near prop", "Far prop", "Floor"}));
+}
+
 TEST_F(DrawListTest, AShadowIsDrawnWhereverItFallsInViewAndFromItsShadowMesh) {
   // Above the view: the caster is not seen but its shadow on the floor is.
   MeshRenderer& above = Add("Above", {0, 12, 0});

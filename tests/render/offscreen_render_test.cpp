@@ -162,7 +162,8 @@ TEST_F(OffscreenRender, InterfaceQuadsDrawOverTheSceneInOrderAndTextureUpdatesRe
   auto tex = Texture::Create({.width = 4, .height = 4, .filter = TextureFilter::Nearest, .fill = {255, 255, 255, 255}});
   renderer->interfaceQuads().Add({.min = {0, 0}, .max = {kW, kH}, .color = {1, 1, 1, 1}, .texture = tex.get()});
   renderer->AddOverlaySource([](QuadBatch& out) {
-    out.Add({.min = {0, 0}, .max = {8, 8}, .color = {0, 1, 0, 1}});  // drawn after, so on top
+    out.Add({.min = {0, 0}, .max = {8, 8}, .color = {0, 1, 0, 1}});    // drawn after, so on top
+    out.Add({.min = {0, 0}, .max = {kW, kH}, .color = {1, 0, 0, 0}});  // faded out: changes no pixel
   });
   Image first = renderer->Screenshot();
   ExpectPixel(first, kW / 2, kH / 2, {255, 255, 255, 255});
@@ -175,7 +176,41 @@ TEST_F(OffscreenRender, InterfaceQuadsDrawOverTheSceneInOrderAndTextureUpdatesRe
   ExpectPixel(second, kW / 4, kH - 4, {255, 255, 255, 255});
   EXPECT_TRUE(tex->dirtyRects().empty());
   EXPECT_EQ(tex->uploadedBytes(), size_t(16 + 4) * 4) << "one full upload, then the 2 × 2 block";
-  EXPECT_EQ(renderer->stats().quads, 2u);
+  EXPECT_EQ(renderer->stats().quads, 2u) << "the faded-out quad is left out";
+}
+
+// The fill floor: flat shading keeps every draw and every covered pixel (depth test included) and
+// only the colour goes plain: a lit box, a box hidden behind it, a blended card and an interface quad.
+TEST_F(OffscreenRender, FlatShadingDrawsTheSamePixelsInOnePlainColour) {
+  auto lit = std::make_shared<Material>("standard");
+  lit->SetColor({1, 0, 0, 1});
+  AddBox("Front", lit, {-0.5f, 0, 0});
+  AddBox("Hidden", Unlit({0, 1, 0, 1}), {-0.5f, 0, 3});
+  auto glass = Unlit({1, 1, 1, 0.5f});
+  glass->blend = BlendMode::Alpha;
+  AddBox("Glass", glass, {2.5f, 0, 0});
+  scene.FinishBuild();
+  renderer->interfaceQuads().Add({.min = {0, 0}, .max = {6, 6}, .color = {1, 1, 0, 1}});
+  const Image normal = renderer->Screenshot();
+  const RenderStats normalStats = renderer->stats();
+  renderer->SetFlatShading(true);
+  const Image flat = renderer->Screenshot();
+  const RenderStats flatStats = renderer->stats();
+  renderer->SetFlatShading(false);
+  EXPECT_EQ(flatStats.drawCalls, normalStats.drawCalls);
+  EXPECT_EQ(flatStats.triangles, normalStats.triangles);
+  ASSERT_EQ(flat.pixels.size(), normal.pixels.size());
+  const Rgba8 background{0, 0, 255, 255};
+  auto same = [](Rgba8 a, Rgba8 b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+  size_t covered = 0;
+  for (size_t i = 0; i < flat.pixels.size(); ++i) {
+    ASSERT_EQ(same(flat.pixels[i], background), same(normal.pixels[i], background)) << "pixel " << i;
+    covered += same(flat.pixels[i], background) ? 0 : 1;
+  }
+  EXPECT_GT(covered, flat.pixels.size() / 4);
+  ExpectPixel(flat, kW / 2 - 8, kH / 2, {128, 128, 128, 255});  // the front box: plain, unlit, not green
+  ExpectPixel(flat, 2, 2, {64, 64, 191, 255});  // the interface quad, still blended: half grey over the blue
+  ExpectPixel(renderer->Screenshot(), 2, 2, {255, 255, 0, 255});  // back to the materials' own look
 }
 
 // Painting frame after frame: each frame writes the GL copy no queued frame samples, and every copy
