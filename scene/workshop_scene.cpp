@@ -61,30 +61,35 @@ void Orient(GameObject& o, const Placement& p) {
   o.transform().SetEulerAngles(p.euler);
 }
 
+// Lit per vertex: on flat faces and finely divided curves (the room, the furniture, the shells) it looks
+// the same as lighting per pixel at a fraction of the fill.
+constexpr const char* kPropShader = "vertexlit";
+
 // The room, the counter the customers come to, the bench with the dip bowl, the couch, and the tools
 // parked at their stations.
 void BuildRoom(eng::Scene& s, const SceneData& data) {
   namespace m = models;
+  const ModelObjectDesc kProp{.shader = kPropShader};
   GameObject& room = s.CreateObject("Room");
-  AddModel(s, "Floor", &room, m::BuildFloor());
-  AddModel(s, "Walls", &room, m::BuildWalls());
-  AddModel(s, "Shelves", &room, m::BuildShelves());
-  AddModel(s, "Decorations", &room, m::BuildDecorations());
-  Orient(AddModel(s, "Counter", &room, m::BuildCounter(), {.collider = true}), data.counter);
-  Orient(
-      AddModel(s, "Couch", &room, m::BuildCouch(), {.castShadow = true, .shadowPlaneY = 0.005f, .shadowCell = 0.05f}),
-      data.couch);
+  AddModel(s, "Floor", &room, m::BuildFloor(), kProp);
+  AddModel(s, "Walls", &room, m::BuildWalls(), kProp);
+  AddModel(s, "Shelves", &room, m::BuildShelves(), kProp);
+  AddModel(s, "Decorations", &room, m::BuildDecorations());  // round leaves and jars keep their highlights
+  Orient(AddModel(s, "Counter", &room, m::BuildCounter(), {.shader = kPropShader, .collider = true}), data.counter);
+  Orient(AddModel(s, "Couch", &room, m::BuildCouch(),
+                  {.shader = kPropShader, .castShadow = true, .shadowPlaneY = 0.005f, .shadowCell = 0.05f}),
+         data.couch);
   // A showcase shelf on the back wall with one finished controller of each model.
   m::ModelMesh shelf{"Showcase", {}, {m::palette::kCounterWood}};
   m::BeginSubMesh(shelf.mesh);
   m::Append(shelf.mesh, m::RoundedBox({2.3f, 0.07f, 0.34f}, 0.02f, 2), m::Place({0, 0, 0}));
   m::FinishMesh(shelf.mesh);
-  Orient(AddModel(s, "Showcase", &room, shelf), data.showcase);
+  Orient(AddModel(s, "Showcase", &room, shelf, kProp), data.showcase);
 
-  GameObject& bench = AddModel(s, "Bench", &room, m::BuildCounter(), {.collider = true});
+  GameObject& bench = AddModel(s, "Bench", &room, m::BuildCounter(), {.shader = kPropShader, .collider = true});
   Orient(bench, data.bench);
   const glm::vec3 benchTop = data.bench.position + glm::vec3(0, 1.05f, 0);
-  GameObject& bowl = AddModel(s, "Bowl", &room, m::BuildBowl());
+  GameObject& bowl = AddModel(s, "Bowl", &room, m::BuildBowl(), kProp);
   bowl.transform().SetPosition(benchTop);
   GameObject& liquid = AddModel(s, "Liquid", &bowl, m::BuildLiquid(), {.shader = "liquid", .collider = true});
   liquid.transform().SetLocalPosition({0, m::GetBowlLayout().liquidHeight, 0});
@@ -115,8 +120,10 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     const m::ModelMesh lowShell = m::BuildShell(model, m::ModelDetail::Low);
     const m::ModelMesh lowBase = m::BuildBase(model, m::ModelDetail::Low);
     const m::ModelMesh shell = m::BuildShell(model), base = m::BuildBase(model);
+    // The shell is finely divided where it curves and flat on top: lit per vertex like the props.
     shells[i] = &AddModel(s, name, &controllers, shell,
-                          {.collider = true,
+                          {.shader = kPropShader,
+                           .collider = true,
                            .castShadow = true,
                            .shadowPlaneY = 1.055f,
                            .shadowModel = &lowShell,

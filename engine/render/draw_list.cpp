@@ -70,7 +70,7 @@ void ShadowFootprint(const ShadowItem& s, const glm::vec3& l, glm::vec3* lo, glm
 
 // The shaders whose output alpha is the texture's times "_Color"'s (the base shader's is always 1).
 bool AlphaFollowsColor(const std::string& shader) {
-  return shader == "standard" || shader == "unlit" || shader == "liquid" || shader == "mould" || shader == "particle";
+  return shader == "standard" || shader == "vertexlit" || shader == "unlit" || shader == "liquid" || shader == "mould" || shader == "particle";
 }
 
 // A blended material of one of those shaders with a clear "_Color" leaves every pixel as it was: alpha
