@@ -5,6 +5,8 @@
 #include <string>
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+#include <glm/vec2.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -70,7 +72,8 @@ void ShadowFootprint(const ShadowItem& s, const glm::vec3& l, glm::vec3* lo, glm
 
 // The shaders whose output alpha is the texture's times "_Color"'s (the base shader's is always 1).
 bool AlphaFollowsColor(const std::string& shader) {
-  return shader == "standard" || shader == "vertexlit" || shader == "unlit" || shader == "liquid" || shader == "mould" || shader == "particle";
+  return shader == "standard" || shader == "vertexlit" || shader == "unlit" || shader == "liquid" ||
+         shader == "mould" || shader == "particle";
 }
 
 // A blended material of one of those shaders with a clear "_Color" leaves every pixel as it was: alpha
@@ -140,6 +143,15 @@ struct Gatherer {
 
 glm::vec3 DefaultLightDirection() { return glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f)); }
 
+glm::vec3 ShadowDirection(const glm::vec3& light) {
+  const float minDrop = std::sin(glm::radians(kShadowMinElevationDeg));
+  const glm::vec2 across(light.x, light.z);
+  const float acrossLength = glm::length(across);
+  if (-light.y >= minDrop * glm::length(light) || acrossLength <= 0.0f) return glm::normalize(light);
+  const glm::vec2 heading = across / acrossLength * std::cos(glm::radians(kShadowMinElevationDeg));
+  return {heading.x, -minDrop, heading.y};
+}
+
 void DrawList::Clear() {
   opaque.clear();
   transparent.clear();
@@ -148,6 +160,7 @@ void DrawList::Clear() {
   particles.clear();
   light = nullptr;
   lightDir = DefaultLightDirection();
+  shadowDir = ShadowDirection(lightDir);
 }
 
 void BuildDrawList(const Scene& scene, const Camera& camera, DrawList& out) {
@@ -158,14 +171,18 @@ void BuildDrawList(const Scene& scene, const Camera& camera, DrawList& out) {
   Gatherer g{frustum, ct.position(), ct.forward(), std::fabs(projection[1][1]), out, out.shadowCasters};
   for (const GameObject* root : scene.roots()) g.Visit(root->transform());
   if (out.light) out.lightDir = out.light->direction();
+  out.shadowDir = ShadowDirection(out.lightDir);
 
   // A shadow is drawn when the camera sees where it falls, wherever its caster is.
   if (out.lightDir.y < -kShadowMinLightDrop) {
     for (const ShadowItem& s : out.shadowCasters) {
       glm::vec3 lo, hi;
-      ShadowFootprint(s, out.lightDir, &lo, &hi);
+      ShadowFootprint(s, out.shadowDir, &lo, &hi);
       if (frustum.SeesBox(lo, hi)) out.shadows.push_back(s);
     }
+    // The renderer finds each plane's receivers once for all the shadows on it.
+    std::stable_sort(out.shadows.begin(), out.shadows.end(),
+                     [](const ShadowItem& a, const ShadowItem& b) { return a.planeY < b.planeY; });
   }
 
   // Opaque surfaces go front to back by the far side of their bounds, so what is in front fills its

@@ -41,15 +41,24 @@ glm::vec3 DefaultLightDirection();
 // Shadows are drawn only while the light falls at least this steeply (the direction's y below minus
 // this): a grazing light would smear them across the whole plane.
 inline constexpr float kShadowMinLightDrop = 0.1f;
+// Planar shadows fall at least this steeply (degrees below the horizon), whatever the light's angle:
+// under a low light a thick caster would otherwise smear into a long block that no longer shows its
+// outline, and one lifted off its surface would land far to the side of it.
+inline constexpr float kShadowMinElevationDeg = 55.0f;
+// The direction planar shadows are cast along for the light direction `light` (unit, y < 0): the
+// light's own when it falls steeply enough, otherwise turned down to kShadowMinElevationDeg in the
+// same vertical plane. Unit length.
+glm::vec3 ShadowDirection(const glm::vec3& light);
 
 struct DrawList {
   std::vector<DrawItem> opaque;
   std::vector<DrawItem> transparent;
-  std::vector<ShadowItem> shadows;        // the shadows to draw: those whose footprint is in view
+  std::vector<ShadowItem> shadows;        // the shadows to draw: those whose footprint is in view, by plane
   std::vector<ShadowItem> shadowCasters;  // every shadow caster found, in view or not
   std::vector<const ParticleSystem*> particles;
   const Light* light = nullptr;
-  glm::vec3 lightDir{0.0f, -1.0f, 0.0f};  // unit: the light's direction, or DefaultLightDirection()
+  glm::vec3 lightDir{0.0f, -1.0f, 0.0f};   // unit: the light's direction, or DefaultLightDirection()
+  glm::vec3 shadowDir{0.0f, -1.0f, 0.0f};  // unit: ShadowDirection(lightDir)
   void Clear();
   size_t size() const { return opaque.size() + transparent.size(); }
 };

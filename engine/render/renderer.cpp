@@ -33,6 +33,9 @@ constexpr size_t kMaxQuadsPerDraw = 16384;  // 4 vertices each stay below the 16
 // Flat shading's program: the position through u_Model and u_ViewProj, one colour ("_Color").
 constexpr const char* kFlatShader = "shadow";
 constexpr glm::vec4 kFlatColor{0.5f, 0.5f, 0.5f, 0.5f};
+// A planar shadow falls on the surfaces within this distance below its plane (world units): the
+// counter's top under the counter's shadows, the floor under the floor's.
+constexpr float kShadowReceiverDepth = 0.02f;
 
 // The engine uniforms every program of the frame gets (u_LightDir of unit length).
 struct FrameUniforms {
@@ -385,10 +388,15 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items) {
 }
 
 // Planar shadows: dark, flat copies of the casters on their planes, one draw each whatever their
-// sub-meshes; the stencil lets each pixel darken once where shadows overlap.
+// sub-meshes, in two passes per plane. The first marks in the stencil the pixels whose surface lies at
+// the plane: those the plane, lowered by kShadowReceiverDepth, is hidden behind. The second darkens the
+// marked pixels the plane itself is in front of, once each where shadows overlap. So a shadow shows
+// only on the surface it falls on: the part past the counter's edge does not hang in the air, and
+// whatever stands on the plane (the caster itself) is not darkened.
 void Renderer::DrawShadows() {
-  const glm::vec3 l = gpu_->frame.lightDir;
-  if (!desc_.shadows || drawList_.shadows.empty() || l.y >= -kShadowMinLightDrop) return;
+  const glm::vec3 light = gpu_->frame.lightDir;
+  if (!desc_.shadows || drawList_.shadows.empty() || light.y >= -kShadowMinLightDrop) return;
+  const glm::vec3 l = drawList_.shadowDir;
   GpuDevice& dev = *device_;
   Gpu& g = *gpu_;
   detail::GlState& gl = g.state;
@@ -398,18 +406,39 @@ void Renderer::DrawShadows() {
   ApplyBlend(gl, BlendMode::Alpha);
   gl.Set(GL_CULL_FACE, false);
   gl.Set(GL_STENCIL_TEST, true);
-  glStencilFunc(GL_EQUAL, 0, 0xFF);
-  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-  gl.Set(GL_POLYGON_OFFSET_FILL, true);
-  glPolygonOffset(-1.0f, -2.0f);
-  for (const ShadowItem& s : drawList_.shadows) {
-    const_cast<Mesh*>(s.mesh)->Sync(dev);
-    SetModel(sp, PlanarShadow(l, s.planeY + 0.002f) * s.model);
-    stats_.triangles += s.mesh->DrawAll();
-    ++stats_.drawCalls;
-    ++stats_.shadows;
+  glStencilMask(0xFF);
+  const auto& shadows = drawList_.shadows;
+  auto drawAll = [&](size_t first, size_t end, float height) {
+    for (size_t i = first; i < end; ++i) {
+      const ShadowItem& s = shadows[i];
+      const_cast<Mesh*>(s.mesh)->Sync(dev);
+      SetModel(sp, PlanarShadow(l, height) * s.model);
+      stats_.triangles += s.mesh->DrawAll();
+      ++stats_.drawCalls;
+    }
+  };
+  // Each plane marks with its own stencil value (and its shaded pixels one above it): a surface lies at
+  // one plane only, so marks of another plane never let a shadow through.
+  int mark = 1;
+  for (size_t first = 0; first < shadows.size();) {
+    const float planeY = shadows[first].planeY;
+    size_t end = first + 1;
+    while (end < shadows.size() && shadows[end].planeY == planeY) ++end;
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, mark, 0xFF);
+    glStencilOp(GL_KEEP, GL_REPLACE, GL_KEEP);
+    drawAll(first, end, planeY - kShadowReceiverDepth);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, mark, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    gl.Set(GL_POLYGON_OFFSET_FILL, true);
+    glPolygonOffset(-1.0f, -2.0f);
+    drawAll(first, end, planeY + 0.002f);
+    gl.Set(GL_POLYGON_OFFSET_FILL, false);
+    stats_.shadows += end - first;
+    mark = mark + 2 > 255 ? 1 : mark + 2;
+    first = end;
   }
-  gl.Set(GL_POLYGON_OFFSET_FILL, false);
   gl.Set(GL_STENCIL_TEST, false);
 }
 

@@ -136,6 +136,54 @@ TEST_F(OffscreenRender, ScreenUpIsWorldUpAndScreenRightIsWorldRight) {
   EXPECT_GT(red.y, kH / 2);
 }
 
+TEST_F(OffscreenRender, AShadowUnderALowLightKeepsToItsCasterAndToTheSurfaceItFallsOn) {
+  // A thin plate floating above a counter-like slab (top at y = 0, z from -1 to 1), the light low
+  // (22 degrees) toward the camera, seen from the front and above as the workshop's counter is. Cast
+  // along the light itself the plate's shadow would be a long block far in front of it, part of it
+  // hanging in the air past the slab's edge.
+  camera->transform().SetPosition({0, 3, -3});
+  camera->transform().SetEulerAngles({45, 0, 0});
+  camera->fieldOfView = 30.0f;
+  GameObject& lightObj = scene.CreateObject("Light");
+  lightObj.transform().SetEulerAngles({158, 0, 0});  // travels toward -z and down, 22 degrees
+  lightObj.AddComponent<Light>();
+  MeshRenderer& slab = AddBox("Slab", Unlit({0.8f, 0.8f, 0.8f, 1}), {0, -0.1f, 0});
+  slab.gameObject().transform().SetLocalScale({1.0f, 0.1f, 1.0f});  // 2 × 0.2 × 2
+  MeshRenderer& plate = AddBox("Plate", Unlit({1, 0, 0, 1}), {0, 0.35f, 0});
+  plate.gameObject().transform().SetLocalScale({0.2f, 0.05f, 0.2f});  // 0.4 × 0.1 × 0.4, 0.3 above the slab
+  plate.castShadow = true;
+  plate.shadowPlaneY = 0.0f;
+  scene.FinishBuild();
+  auto at = [&](const Image& shot, glm::vec3 world) {
+    const glm::vec3 p = camera->WorldToScreenPoint(world);
+    return shot.At(int(p.x), int(p.y));
+  };
+  const Rgba8 lit{204, 204, 204, 255}, background{0, 0, 255, 255};
+  auto darkened = [](Rgba8 p) { return p.r < 190 && p.r > 60 && p.b < 190; };
+
+  Image shot = renderer->Screenshot();
+  EXPECT_EQ(renderer->stats().shadows, 1u);
+  const Rgba8 near = at(shot, {0, 0, -0.35f});  // just in front of the plate: its shadow
+  EXPECT_TRUE(darkened(near)) << int(near.r) << "," << int(near.g) << "," << int(near.b);
+  for (glm::vec3 p : {glm::vec3{0, 0, -0.85f}, glm::vec3{0.4f, 0, -0.35f}, glm::vec3{0.6f, 0, 0.5f}}) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.z));
+    const Rgba8 got = at(shot, p);
+    EXPECT_NEAR(got.r, lit.r, 3) << "the slab is lit there";
+  }
+  const Rgba8 past = at(shot, {0, 0, -1.15f});  // past the slab's front edge: nothing but background
+  EXPECT_NEAR(past.b, background.b, 3);
+  EXPECT_NEAR(past.r, background.r, 3);
+
+  // Near the front edge: the shadow stops at the edge instead of hanging in the air beyond it.
+  plate.gameObject().transform().SetPosition({0, 0.35f, -0.85f});
+  shot = renderer->Screenshot();
+  const Rgba8 onEdge = at(shot, {0, 0, -0.93f}), beyond = at(shot, {0, 0, -1.2f});
+  EXPECT_TRUE(darkened(onEdge)) << int(onEdge.r) << "," << int(onEdge.g) << "," << int(onEdge.b);
+  EXPECT_NEAR(beyond.r, background.r, 3);
+  EXPECT_NEAR(beyond.g, background.g, 3);
+  EXPECT_NEAR(beyond.b, background.b, 3);
+}
+
 TEST_F(OffscreenRender, TheLitSurfaceIsBrighterFacingTheLightAndMaterialColourTints) {
   auto lit = std::make_shared<Material>("standard");
   lit->SetColor({0.8f, 0.8f, 0.8f, 1});
