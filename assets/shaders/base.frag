@@ -35,7 +35,11 @@ vec3 Shade(vec3 albedo, vec3 n) {
   return albedo * (ambient + u_LightColor * wrap) + u_LightColor * spec + vec3(rim);
 }
 void main() {
+#ifdef NO_MAIN_TEX
+  vec4 body = _Color;  // no main texture: the white stand-in would change nothing
+#else
   vec4 body = texture(_MainTex, v_Uv) * _Color;
+#endif
   vec4 icon = texture(_Icon, v_Uv);
   vec3 albedo = mix(body.rgb, icon.rgb, icon.a);
   o_Color = vec4(Shade(albedo, v_Normal), 1.0);

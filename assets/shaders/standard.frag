@@ -33,6 +33,10 @@ vec3 Shade(vec3 albedo, vec3 n) {
   return albedo * (ambient + u_LightColor * wrap) + u_LightColor * spec + vec3(rim);
 }
 void main() {
+#ifdef NO_MAIN_TEX
+  vec4 albedo = _Color;  // no main texture: the white stand-in would change nothing
+#else
   vec4 albedo = texture(_MainTex, v_Uv) * _Color;
+#endif
   o_Color = vec4(Shade(albedo.rgb, v_Normal), albedo.a);
 }

@@ -8,6 +8,10 @@ out vec4 o_Color;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
 void main() {
+#ifdef NO_MAIN_TEX
+  vec4 albedo = _Color;  // no main texture: the white stand-in would change nothing
+#else
   vec4 albedo = texture(_MainTex, v_Uv) * _Color;
+#endif
   o_Color = vec4(albedo.rgb * v_Diffuse + v_Added, albedo.a);
 }

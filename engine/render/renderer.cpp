@@ -33,6 +33,9 @@ constexpr size_t kMaxQuadsPerDraw = 16384;  // 4 vertices each stay below the 16
 // Flat shading's program: the position through u_Model and u_ViewProj, one colour ("_Color").
 constexpr const char* kFlatShader = "shadow";
 constexpr glm::vec4 kFlatColor{0.5f, 0.5f, 0.5f, 0.5f};
+// The shader variant for a material without a main texture: it takes the colour alone rather than
+// sampling the white stand-in, the same value for less work per pixel.
+constexpr const char* kNoMainTexture = "NO_MAIN_TEX";
 // A planar shadow falls on the surfaces within this distance below its plane (world units): the
 // counter's top under the counter's shadows, the floor under the floor's.
 constexpr float kShadowReceiverDepth = 0.02f;
@@ -355,9 +358,11 @@ void Renderer::SetSceneUniforms(const Camera& camera) {
   glVertexAttrib4f(detail::kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-const ShaderProgram& Renderer::UseProgram(const std::string& shader) {
+const ShaderProgram& Renderer::UseProgram(const std::string& shader, bool withoutMainTexture) {
   Gpu& g = *gpu_;
-  const ShaderProgram& p = shaders_->Get(*device_, flatShading_ ? std::string(kFlatShader) : shader);
+  const ShaderProgram& p = flatShading_         ? shaders_->Get(*device_, kFlatShader)
+                           : withoutMainTexture ? shaders_->GetVariant(*device_, shader, kNoMainTexture)
+                                                : shaders_->Get(*device_, shader);
   if (&p != g.program) {
     g.state.UseProgram(p.glName());
     SetFrameUniforms(p, g.frame);
@@ -373,7 +378,7 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items) {
   detail::GlState& gl = gpu_->state;
   for (const DrawItem& item : items) {
     const_cast<Mesh*>(item.mesh)->Sync(dev);  // the GL copy is a mirror, not part of the mesh's value
-    const ShaderProgram& p = UseProgram(item.material->shader());
+    const ShaderProgram& p = UseProgram(item.material->shader(), !item.material->mainTexture());
     SetModel(p, item.model);
     p.ApplyMaterial(dev, MaterialFor(*item.material), gpu_->whiteName, gl);
     ApplyBlend(gl, item.material->blend);

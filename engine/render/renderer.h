@@ -122,7 +122,7 @@ class Renderer {
   void MarkPass(double* pass);
   // Makes the program for `shader` current with this frame's uniforms (the plain-colour one instead
   // while flat shading).
-  const ShaderProgram& UseProgram(const std::string& shader);
+  const ShaderProgram& UseProgram(const std::string& shader, bool withoutMainTexture = false);
   // What a draw's program reads as its material: `m`, or the plain colour while flat shading.
   const Material& MaterialFor(const Material& m) const;
 

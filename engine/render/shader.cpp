@@ -258,6 +258,32 @@ const ShaderProgram& ShaderLibrary::Get(GpuDevice& device, const std::string& na
   return *slot;
 }
 
+const ShaderProgram& ShaderLibrary::GetVariant(GpuDevice& device, const std::string& name, const std::string& define) {
+  const std::string key = name + "#" + define;
+  auto used = variantUsed_.find(key);
+  if (used == variantUsed_.end()) {
+    std::string vert, frag;
+    const bool read = ReadText(folder_ + "/" + name + ".vert", vert) && ReadText(folder_ + "/" + name + ".frag", frag);
+    const bool uses = read && (vert.find(define) != std::string::npos || frag.find(define) != std::string::npos);
+    used = variantUsed_.emplace(key, uses).first;
+    if (uses) {
+      // After the first line: "#version" must stay the sources' first.
+      auto withDefine = [&](const std::string& src) {
+        const size_t eol = src.find('\n');
+        return eol == std::string::npos ? src
+                                        : src.substr(0, eol + 1) + "#define " + define + " 1\n" + src.substr(eol + 1);
+      };
+      std::string error;
+      auto program = ShaderProgram::Build(device, key, withDefine(vert), withDefine(frag), &error);
+      if (!program) LogError(kTag, "shader " + folder_ + "/" + error + "; drawing with the magenta shader");
+      programs_[key] = std::move(program);
+    }
+  }
+  if (!used->second) return Get(device, name);
+  auto it = programs_.find(key);
+  return it != programs_.end() && it->second ? *it->second : Fallback(device);
+}
+
 const ShaderProgram& ShaderLibrary::Add(GpuDevice& device, const std::string& name, const std::string& vertSrc,
                                         const std::string& fragSrc) {
   std::string error;

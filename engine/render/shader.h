@@ -95,6 +95,10 @@ class ShaderLibrary {
   explicit ShaderLibrary(std::string folder) : folder_(std::move(folder)) {}
   // The program `name`, built now if needed; never null while the device lives.
   const ShaderProgram& Get(GpuDevice& device, const std::string& name);
+  // The program `name` built with `#define <define>` after its version line, when its sources use that
+  // name (else the plain program): shaders offer cheaper forms this way, such as "NO_MAIN_TEX" for a
+  // material without a main texture, which would only sample the white stand-in.
+  const ShaderProgram& GetVariant(GpuDevice& device, const std::string& name, const std::string& define);
   // Builds a program from sources given in code (tests and built-ins), replacing any of that name.
   const ShaderProgram& Add(GpuDevice& device, const std::string& name, const std::string& vertSrc,
                            const std::string& fragSrc);
@@ -104,6 +108,7 @@ class ShaderLibrary {
   const ShaderProgram& Fallback(GpuDevice& device);
   std::string folder_;
   std::map<std::string, std::unique_ptr<ShaderProgram>> programs_;
+  std::map<std::string, bool, std::less<>> variantUsed_;  // "name#define": do the sources use the define
   std::unique_ptr<ShaderProgram> fallback_;
 };
 

@@ -136,6 +136,38 @@ TEST_F(OffscreenRender, ScreenUpIsWorldUpAndScreenRightIsWorldRight) {
   EXPECT_GT(red.y, kH / 2);
 }
 
+TEST_F(OffscreenRender, AMaterialWithoutAMainTextureDrawsAsWithAWhiteOne) {
+  // Without a main texture the lit shaders take the colour alone (a cheaper variant) instead of
+  // sampling the white stand-in: every pixel must come out as with a white texture.
+  GameObject& lightObj = scene.CreateObject("Light");
+  lightObj.transform().SetEulerAngles({50, 30, 0});
+  lightObj.AddComponent<Light>();
+  MeshRenderer& box = AddBox("Box", Unlit({1, 1, 1, 1}));
+  box.gameObject().transform().SetEulerAngles({30, 40, 0});  // three faces, each lit differently
+  scene.FinishBuild();
+  auto white = Texture::Create({.width = 1, .height = 1, .fill = {255, 255, 255, 255}});
+  for (const char* shader : {"standard", "vertexlit", "base"}) {
+    SCOPED_TRACE(shader);
+    auto plain = std::make_shared<Material>(shader);
+    plain->SetColor({0.9f, 0.5f, 0.2f, 1});
+    auto textured = std::make_shared<Material>(*plain);
+    textured->SetMainTexture(white);
+    box.SetSharedMaterial(0, plain);
+    const Image a = renderer->Screenshot();
+    box.SetSharedMaterial(0, textured);
+    const Image b = renderer->Screenshot();
+    ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    int differing = 0, lit = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+      const Rgba8 p = a.pixels[i], q = b.pixels[i];
+      differing += std::abs(p.r - q.r) > 1 || std::abs(p.g - q.g) > 1 || std::abs(p.b - q.b) > 1;
+      lit += p.r > 40;  // the background is blue
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, kW * kH / 8) << "the box shows";
+  }
+}
+
 TEST_F(OffscreenRender, AShadowUnderALowLightKeepsToItsCasterAndToTheSurfaceItFallsOn) {
   // A thin plate floating above a counter-like slab (top at y = 0, z from -1 to 1), the light low
   // (22 degrees) toward the camera, seen from the front and above as the workshop's counter is. Cast
