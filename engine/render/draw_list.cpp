@@ -178,7 +178,10 @@ void BuildDrawList(const Scene& scene, const Camera& camera, DrawList& out) {
     for (const ShadowItem& s : out.shadowCasters) {
       glm::vec3 lo, hi;
       ShadowFootprint(s, out.shadowDir, &lo, &hi);
-      if (frustum.SeesBox(lo, hi)) out.shadows.push_back(s);
+      if (!frustum.SeesBox(lo, hi)) continue;
+      out.shadows.push_back(s);
+      out.shadows.back().footprintMin = lo;
+      out.shadows.back().footprintMax = hi;
     }
     // The renderer finds each plane's receivers once for all the shadows on it.
     std::stable_sort(out.shadows.begin(), out.shadows.end(),

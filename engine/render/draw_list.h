@@ -34,6 +34,8 @@ struct ShadowItem {
   const Mesh* mesh = nullptr;
   glm::mat4 model{1.0f};
   float planeY = 0.0f;
+  // World-space box around where it falls on the plane (for the shadows to draw: BuildDrawList).
+  glm::vec3 footprintMin{0.0f}, footprintMax{0.0f};
 };
 
 // The light the frame is lit by when the scene has none: from above, a little from the front left.

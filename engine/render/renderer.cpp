@@ -394,10 +394,11 @@ void Renderer::DrawMeshes(const std::vector<DrawItem>& items) {
 
 // Planar shadows: dark, flat copies of the casters on their planes, one draw each whatever their
 // sub-meshes, in two passes per plane. The first marks in the stencil the pixels whose surface lies at
-// the plane: those the plane, lowered by kShadowReceiverDepth, is hidden behind. The second darkens the
-// marked pixels the plane itself is in front of, once each where shadows overlap. So a shadow shows
-// only on the surface it falls on: the part past the counter's edge does not hang in the air, and
-// whatever stands on the plane (the caster itself) is not darkened.
+// the plane: those where the plane, lowered by kShadowReceiverDepth, is hidden behind the surface,
+// drawn as one quad over each shadow's footprint. The second darkens the marked pixels the shadow
+// itself is in front of, once each where shadows overlap. So a shadow shows only on the surface it
+// falls on: the part past the counter's edge does not hang in the air, and whatever stands on the
+// plane (the caster itself) is not darkened.
 void Renderer::DrawShadows() {
   const glm::vec3 light = gpu_->frame.lightDir;
   if (!desc_.shadows || drawList_.shadows.empty() || light.y >= -kShadowMinLightDrop) return;
@@ -413,15 +414,18 @@ void Renderer::DrawShadows() {
   gl.Set(GL_STENCIL_TEST, true);
   glStencilMask(0xFF);
   const auto& shadows = drawList_.shadows;
-  auto drawAll = [&](size_t first, size_t end, float height) {
-    for (size_t i = first; i < end; ++i) {
-      const ShadowItem& s = shadows[i];
-      const_cast<Mesh*>(s.mesh)->Sync(dev);
-      SetModel(sp, PlanarShadow(l, height) * s.model);
-      stats_.triangles += s.mesh->DrawAll();
-      ++stats_.drawCalls;
-    }
-  };
+  // The footprint quads, each on its plane lowered to where receivers end.
+  auto& verts = g.vertices;
+  verts.clear();
+  for (const ShadowItem& s : shadows) {
+    const float y = s.planeY - kShadowReceiverDepth;
+    const glm::vec3 lo = s.footprintMin, hi = s.footprintMax;
+    verts.push_back({{lo.x, y, lo.z}, {0, 0}, glm::vec4(1.0f)});
+    verts.push_back({{hi.x, y, lo.z}, {1, 0}, glm::vec4(1.0f)});
+    verts.push_back({{hi.x, y, hi.z}, {1, 1}, glm::vec4(1.0f)});
+    verts.push_back({{lo.x, y, hi.z}, {0, 1}, glm::vec4(1.0f)});
+  }
+  g.Upload();
   // Each plane marks with its own stencil value (and its shaded pixels one above it): a surface lies at
   // one plane only, so marks of another plane never let a shadow through.
   int mark = 1;
@@ -432,19 +436,29 @@ void Renderer::DrawShadows() {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, mark, 0xFF);
     glStencilOp(GL_KEEP, GL_REPLACE, GL_KEEP);
-    drawAll(first, end, planeY - kShadowReceiverDepth);
+    SetModel(sp, glm::mat4(1.0f));
+    g.DrawQuads(first, end - first);
+    ++stats_.drawCalls;
+    stats_.triangles += 2 * (end - first);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilFunc(GL_EQUAL, mark, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
     gl.Set(GL_POLYGON_OFFSET_FILL, true);
     glPolygonOffset(-1.0f, -2.0f);
-    drawAll(first, end, planeY + 0.002f);
+    for (size_t i = first; i < end; ++i) {
+      const ShadowItem& s = shadows[i];
+      const_cast<Mesh*>(s.mesh)->Sync(dev);
+      SetModel(sp, PlanarShadow(l, planeY + 0.002f) * s.model);
+      stats_.triangles += s.mesh->DrawAll();
+      ++stats_.drawCalls;
+      ++stats_.shadows;
+    }
     gl.Set(GL_POLYGON_OFFSET_FILL, false);
-    stats_.shadows += end - first;
     mark = mark + 2 > 255 ? 1 : mark + 2;
     first = end;
   }
   gl.Set(GL_STENCIL_TEST, false);
+  glVertexAttrib4f(detail::kAttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 // Particles: camera-facing quads, one draw per system.
