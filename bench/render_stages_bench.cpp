@@ -105,8 +105,9 @@ void Enter(app::GameApp& game, Stage stage) {
   if (stage == Stage::Character) return;
   if (stage == Stage::Clean) {
     game.scene().Find("Stages/0 Character")->GetComponent<customers::CharacterStage>()->SelectCharacter();
+    Frames(game, 200);  // the shell comes down and the stage's screen (and with it the tip) comes up
     DismissTip(game);
-    Frames(game, 200);
+    Frames(game, 30);
     return;
   }
   game::GameManager::instance->SetController(game::Controller::XBox);
