@@ -259,6 +259,7 @@ const ShaderProgram& ShaderLibrary::Get(GpuDevice& device, const std::string& na
 }
 
 const ShaderProgram& ShaderLibrary::GetVariant(GpuDevice& device, const std::string& name, const std::string& define) {
+  if (added_.count(name)) return Get(device, name);
   const std::string key = name + "#" + define;
   auto used = variantUsed_.find(key);
   if (used == variantUsed_.end()) {
@@ -286,6 +287,7 @@ const ShaderProgram& ShaderLibrary::GetVariant(GpuDevice& device, const std::str
 
 const ShaderProgram& ShaderLibrary::Add(GpuDevice& device, const std::string& name, const std::string& vertSrc,
                                         const std::string& fragSrc) {
+  added_.insert(name);  // its variants are this program too: the files of that name no longer apply
   std::string error;
   auto program = ShaderProgram::Build(device, name, vertSrc, fragSrc, &error);
   if (!program) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,7 @@ class ShaderLibrary {
   std::string folder_;
   std::map<std::string, std::unique_ptr<ShaderProgram>> programs_;
   std::map<std::string, bool, std::less<>> variantUsed_;  // "name#define": do the sources use the define
+  std::set<std::string> added_;                           // programs given in code (Add): no variants
   std::unique_ptr<ShaderProgram> fallback_;
 };
 

@@ -166,6 +166,16 @@ TEST_F(OffscreenRender, AMaterialWithoutAMainTextureDrawsAsWithAWhiteOne) {
     EXPECT_EQ(differing, 0);
     EXPECT_GT(lit, kW * kH / 8) << "the box shows";
   }
+  // A program given in code under a shipped name stands for its variants too.
+  renderer->shaders()->Add(*Device(), "standard",
+                           "#version 300 es\nlayout(location = 0) in vec3 a_Position;\nuniform mat4 u_Model;\n"
+                           "uniform mat4 u_ViewProj;\nvoid main() { gl_Position = u_ViewProj * u_Model * "
+                           "vec4(a_Position, 1.0); }\n",
+                           "#version 300 es\nprecision mediump float;\nout vec4 o_Color;\n"
+                           "void main() { o_Color = vec4(0.0, 1.0, 0.0, 1.0); }\n");
+  box.SetSharedMaterial(0, std::make_shared<Material>("standard"));
+  const Image green = renderer->Screenshot();
+  ExpectPixel(green, kW / 2, kH / 2, {0, 255, 0, 255});
 }
 
 TEST_F(OffscreenRender, AShadowUnderALowLightKeepsToItsCasterAndToTheSurfaceItFallsOn) {
