@@ -80,6 +80,7 @@ struct ModelSpec {
   float faceSpacing;
   std::vector<Feature> features;
   glm::vec4 shellColour;
+  glm::vec2 screenHalf{0.0f};  // the base's screen over the middle of the shell's top, half size
 };
 
 ModelSpec Spec(Controller model) {
@@ -150,6 +151,7 @@ ModelSpec Spec(Controller model) {
           {FeatureKind::FaceButtons, {0.67f, 0.11f}, 0.031f}, {FeatureKind::Stick, {0.67f, -0.13f}, 0.07f},
           {FeatureKind::SmallButton, {-0.6f, 0.27f}, 0.016f}, {FeatureKind::SmallButton, {0.6f, 0.27f}, 0.016f}};
       s.shellColour = palette::kShellSwitch;
+      s.screenHalf = {0.44f, 0.27f};
       break;
     }
   }
@@ -311,15 +313,17 @@ eng::MeshData Housing(const ModelSpec& s, const std::vector<Outline>& outlines, 
         SuperellipseSlab(f.size, 0.6f * f.size, 4.0f, s.shellTop + 0.012f, 0.01f, std::min(2, detail.shellRound));
     Append(m, pad, Place({f.at.x, 0.0f, f.at.y}));
   }
-  if (s.pieces.size() == 3) {  // the tablet's screen
+  if (const glm::vec2 half = s.screenHalf; half.x > 0.0f) {  // the tablet's screen
     eng::MeshData screen =
-        SuperellipseSlab(0.44f, 0.27f, 8.0f, s.shellTop + 0.008f, 0.006f, std::min(2, detail.shellRound));
+        SuperellipseSlab(half.x, half.y, 8.0f, s.shellTop + 0.008f, 0.006f, std::min(2, detail.shellRound));
     Append(m, screen);
   }
   return FinishMesh(m);
 }
 
 }  // namespace
+
+glm::vec2 CoveredTop(Controller model) { return Spec(model).screenHalf; }
 
 ShellLayout GetShellLayout(Controller model) {
   const ModelSpec s = Spec(model);

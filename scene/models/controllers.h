@@ -38,6 +38,10 @@ struct ShellLayout {
 };
 ShellLayout GetShellLayout(Controller model);
 
+// Half size in the shell's (x, z) frame, around its middle, of the part of the seated base that lies
+// over the shell's top and hides what is painted there (the tablet's screen); zero for none.
+glm::vec2 CoveredTop(Controller model);
+
 // Sub-mesh order of the base and of the finished model.
 enum BaseSubMesh : int { kBaseButtons = 0, kBaseHousing = 1 };
 enum FinishedSubMesh : int { kFinishedShell = 0, kFinishedButtons = 1, kFinishedHousing = 2 };

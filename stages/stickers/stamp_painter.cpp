@@ -1,10 +1,14 @@
 #include "stages/stickers/stamp_painter.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/paint/paint_brushes.h"
+#include "engine/paint/paintable_texture.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/camera.h"
 
@@ -67,7 +71,9 @@ void StampPainter::OnDisable() {
 }
 
 void StampPainter::ResetPos() {
-  if (paintPoint) paintPoint->SetLocalPosition(resetPlace);
+  if (!paintPoint) return;
+  paintPoint->SetLocalPosition(resetPlace);
+  if (!keepOut.empty()) Clamp();
 }
 
 void StampPainter::OnPan(eng::Gesture& g) {
@@ -103,7 +109,41 @@ void StampPainter::Clamp() {
   // The smallest corner comes last, so it wins when the corners are crossed.
   if (p.x < corner2.x) p.x = corner2.x;
   if (p.z < corner2.y) p.z = corner2.y;
+  KeepOut(p);
   paintPoint->SetPosition(p);
+}
+
+void StampPainter::KeepOut(glm::vec3& p) {
+  const float margin = decal ? 0.5f * std::max(std::abs(decal->scale.x), std::abs(decal->scale.y)) : 0.0f;
+  for (const glm::vec4& r : keepOut) {
+    const glm::vec4 w{r.x - margin, r.y - margin, r.z + margin, r.w + margin};
+    if (p.x <= w.x || p.x >= w.z || p.z <= w.y || p.z >= w.w) continue;
+    // Out by the nearest side whose edge is in the aim rectangle and over the shell, so the
+    // sticker still shows; failing that, the nearest side in the rectangle, then the nearest.
+    std::array<glm::vec3, 4> ways{glm::vec3{w.x, p.y, p.z}, glm::vec3{w.z, p.y, p.z}, glm::vec3{p.x, p.y, w.y},
+                                  glm::vec3{p.x, p.y, w.w}};
+    std::sort(ways.begin(), ways.end(),
+              [&p](const glm::vec3& a, const glm::vec3& b) { return glm::length(a - p) < glm::length(b - p); });
+    auto inside = [this](const glm::vec3& q) {
+      return q.x <= corner1.x && q.x >= corner2.x && q.z <= corner1.y && q.z >= corner2.y;
+    };
+    const glm::vec3* best = nullptr;
+    for (const glm::vec3& q : ways)
+      if (inside(q) && PaintsThere(q)) {
+        best = &q;
+        break;
+      }
+    for (const glm::vec3& q : ways)
+      if (!best && inside(q)) best = &q;
+    p = best ? *best : ways[0];
+  }
+}
+
+bool StampPainter::PaintsThere(glm::vec3 p) {
+  const auto hit = eng::Physics::Raycast(scene(), p, {0.0f, -1.0f, 0.0f});
+  if (!hit || !hit->gameObject || !decal) return false;
+  const auto* target = hit->gameObject->GetComponent<eng::PaintableTexture>();
+  return target && std::find(decal->targets.begin(), decal->targets.end(), target) != decal->targets.end();
 }
 
 void StampPainter::OnUpdate() { StampStep(); }

@@ -6,9 +6,11 @@
 // the sticker there as a preview, or paints it for good when a commit is pending.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -36,6 +38,10 @@ class StampPainter : public eng::Component {
   glm::vec2 corner1{0.0f};               // aim rectangle, world (x, z): largest corner
   glm::vec2 corner2{0.0f};               // aim rectangle, world (x, z): smallest corner
   glm::vec3 resetPlace{0.0f};            // the aim point's local position after ResetPos
+  // World (x, z) rectangles (min x, min z, max x, max z) that a part of the controller will cover
+  // later (the tablet's screen of its base): the aim point is kept out of each, widened by half the
+  // sticker's size, so no sticker ends up hidden. Set by the sticker stage for the current model.
+  std::vector<glm::vec4> keepOut;
   // Screen pixels of drag per world unit of aim movement, on a screen 720 pixels high (taller screens
   // scale it): x for a sideways drag (world z), y for an up-down drag (world x).
   glm::vec2 pixelsPerUnit{200.0f, 200.0f};
@@ -43,7 +49,8 @@ class StampPainter : public eng::Component {
   // --- run time ---
   bool paint = false;  // commit request: the next frame whose ray hits paints for good and clears it
 
-  // Puts the aim point at its reset place; size and angle are kept.
+  // Puts the aim point at its reset place (moved out of any keep-out rectangle); size and angle are
+  // kept.
   void ResetPos();
   // Requests a commit (paint := true).
   void CommitPaint() { paint = true; }
@@ -69,6 +76,8 @@ class StampPainter : public eng::Component {
   void OnPinch(eng::Gesture& g);
   void OnTwist(eng::Gesture& g);
   void Clamp();
+  void KeepOut(glm::vec3& p);
+  bool PaintsThere(glm::vec3 p);
   void SetGesturesEnabled(bool on);
 
   eng::ObjectHandle hint_;  // pinchLoop as it was at enabling

@@ -1,5 +1,6 @@
 #include "stages/stickers/sticker_stage.h"
 
+#include <algorithm>
 #include <string>
 
 #include "content/catalog_manager.h"
@@ -46,6 +47,24 @@ void StickerStage::Begin() {
   }
   Show(cancelButton, false);
   Show(tutText, false);
+  KeepStickersInSight();
+}
+
+void StickerStage::KeepStickersInSight() {
+  if (!stamper) return;
+  stamper->keepOut.clear();
+  const game::GameManager* gm = game::GameManager::instance;
+  const eng::Transform* shell = gm ? gm->GetCurrentControllerTransform() : nullptr;
+  const int model = gm ? int(gm->controller) : -1;
+  if (!shell || model < 0 || model >= int(coveredTop.size())) return;
+  const glm::vec2 half = coveredTop[size_t(model)];
+  if (half.x <= 0.0f || half.y <= 0.0f) return;
+  glm::vec4 r{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const glm::vec2 corner : {glm::vec2{-1, -1}, glm::vec2{1, -1}, glm::vec2{-1, 1}, glm::vec2{1, 1}}) {
+    const glm::vec3 w = shell->TransformPoint({corner.x * half.x, 0.0f, corner.y * half.y});
+    r = {std::min(r.x, w.x), std::min(r.y, w.z), std::max(r.z, w.x), std::max(r.w, w.z)};
+  }
+  stamper->keepOut.push_back(r);
 }
 
 void StickerStage::CreateButtons() {

@@ -4,8 +4,11 @@
 // current sticker and selects the button stage a second later. Choosing a sticker stamps what the
 // stamp shows now where it is, then puts the new sticker at the reset place. The stickers come from
 // the catalogue on the first visit and stay, with their buttons, for every later customer.
+#include <array>
 #include <memory>
 #include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
@@ -40,6 +43,10 @@ class StickerStage : public eng::Component, public game::IGameStage {
   eng::GameObject* buttonPref = nullptr;      // the picker entry template, carrying a StickerButton
   eng::Transform* buttonParent = nullptr;     // where picker entries are made
   std::shared_ptr<eng::Texture> defaultIcon;  // the stamp's texture while no sticker is chosen
+  // Per model, the half size in the shell's own (x, z) frame of the part of its base that lies over
+  // the middle of the shell's top once seated (the tablet's screen); zero for none. Stickers are kept
+  // off it.
+  std::array<glm::vec2, game::kControllerCount> coveredTop{};
 
   // --- run time ---
   std::vector<eng::Sprite> stickers;  // filled once by the catalogue, in catalogue order
@@ -67,6 +74,7 @@ class StickerStage : public eng::Component, public game::IGameStage {
   eng::Routine ChangeSticker(int i);
   eng::Routine EndRoutine();
   void PlayClick();
+  void KeepStickersInSight();
 
   std::vector<StickerButton*> entries_;
   int loads_ = 0;

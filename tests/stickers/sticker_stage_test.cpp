@@ -1,12 +1,16 @@
 // The sticker stage played through the real input path: the picker, choosing and committing
 // stickers, cancelling, the stamp's drag, pinch and twist (fingers and mouse), and what the shell's
 // paint surface holds afterwards.
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/render/texture.h"
+#include "engine/ui/text.h"
 #include "stickers_fixture.h"
+#include "ui/how_to_play.h"
 
 namespace {
 
@@ -296,4 +300,86 @@ TEST_F(StickersTest, SprayModeSpraysTheChosenColourOverTheShell) {
   ToStickerMode();
   EXPECT_FALSE(Obj("Stages/5 Stickers/Spray Can").activeSelf());
   EXPECT_FALSE(Obj(std::string(kScreen) + "/Spray Mode").activeSelf());
+}
+
+// On the tablet model the seated base's screen lies over the middle of the shell's top. Stickers start
+// beside it and are kept off it, however the player drags them, so none ends up hidden under it; the
+// other models keep the reset place in the middle.
+TEST_F(StickersTest, NoStickerEndsUpUnderTheTabletsScreenAndEachStaysWhereItShows) {
+  Enter(game::Controller::NintendoSwitch);
+  const eng::Image before = Surface();
+  ToStickerMode();
+  Frames(2);
+  eng::Transform& shell = *gm->GetCurrentControllerTransform();
+  const glm::vec2 half = stage->coveredTop[size_t(game::Controller::NintendoSwitch)];
+  ASSERT_GT(half.x, 0.0f);
+  // Where the aim point is in the shell's own frame, and whether a sticker there would show.
+  auto clearOfTheScreen = [&] {
+    const glm::vec3 local = shell.InverseTransformPoint(Aim().position());
+    const float margin = 0.5f * stage->decal->scale.x - 1e-4f;
+    return std::abs(local.x) >= half.x + margin || std::abs(local.z) >= half.y + margin;
+  };
+  EXPECT_TRUE(clearOfTheScreen()) << "the sticker starts beside the screen";
+  EXPECT_NE(TexelBelow(Aim().position()).x, -1) << "and on the shell";
+  const glm::vec3 start = Aim().position();
+  ASSERT_TRUE(Press(Entry(0)));  // commits the default icon where it starts
+  ExpectStamped(before, start, *stage->defaultIcon);
+  // Dragged toward the middle from either side and left there: it stops at the screen's edge.
+  const eng::Camera* cam = eng::Camera::Main(scene());
+  const glm::vec2 middle(cam->WorldToScreenPoint(shell.position()));
+  const glm::vec2 at(cam->WorldToScreenPoint(Aim().position()));
+  Drag(middle, middle - at, 12);
+  EXPECT_TRUE(clearOfTheScreen());
+  EXPECT_NE(TexelBelow(Aim().position()).x, -1);
+  ASSERT_TRUE(Press(Entry(1)));  // commits sticker 0 at the edge
+  Drag(middle, (at - middle) * -1.6f, 12);
+  EXPECT_TRUE(clearOfTheScreen());
+  EXPECT_NE(TexelBelow(Aim().position()).x, -1);
+  ASSERT_TRUE(Press(kDone));  // stamps sticker 1
+  Frames(2);
+  // Nothing painted under the screen; three stickers painted beside it.
+  const eng::Image after = Surface();
+  int underScreen = 0, painted = Compare(before, after).count;
+  for (float u = -0.95f; u <= 0.95f; u += 0.05f) {
+    for (float v = -0.9f; v <= 0.9f; v += 0.1f) {
+      const glm::ivec2 t = TexelBelow(shell.TransformPoint({u * half.x, 0.0f, v * half.y}));
+      if (t.x >= 0 && before.At(t.x, t.y) != after.At(t.x, t.y)) ++underScreen;
+    }
+  }
+  EXPECT_EQ(underScreen, 0);
+  EXPECT_GT(painted, 1500);
+
+  // The controller pad model has nothing over its top: its stickers start in the middle.
+  Frames(70);
+  gm->SetController(game::Controller::XBox);
+  gm->SelectStage(game::kStickerStage);
+  ToStickerMode();
+  const glm::vec3 local = gm->GetCurrentControllerTransform()->InverseTransformPoint(Aim().position());
+  EXPECT_LT(std::abs(local.x) + std::abs(local.z), 0.1f);
+}
+
+// The stage's first-time tip tells what it opens with: spraying, and Done for the stickers after.
+class StickerTipTest : public StickersTest {
+ protected:
+  StickerTipTest() { tipsSeen_ = false; }
+};
+
+TEST_F(StickerTipTest, TheTipSpeaksOfSprayingFirstAsTheStageOpensInSprayMode) {
+  for (int s = 0; s < game::kStageCount; ++s)
+    if (s != game::kStickerStage) game_->settings().SetInt("HowToPlay" + std::to_string(s), 1);
+  Enter();
+  const auto& tips = *Obj("UI/How To Play").GetComponent<screens::HowToPlay>();
+  const std::string card = "UI/How To Play/Card";
+  for (int i = 0; i < 120 && !(Obj(card).activeInHierarchy() && tips.showing() == game::kStickerStage); ++i) Frames(1);
+  ASSERT_TRUE(Obj(card).activeInHierarchy());
+  ASSERT_EQ(tips.showing(), game::kStickerStage);
+  ASSERT_TRUE(stage->spray);
+  EXPECT_TRUE(Obj(std::string(kScreen) + "/Spray Mode").activeInHierarchy());
+  std::string text = Obj(card + "/Text").GetComponent<eng::Text>()->text;
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  const size_t spray = text.find("spray"), done = text.find("done"), sticker = text.find("sticker");
+  ASSERT_NE(spray, std::string::npos) << text;
+  ASSERT_NE(done, std::string::npos) << text;
+  ASSERT_NE(sticker, std::string::npos) << text;
+  EXPECT_LT(spray, sticker) << "spraying comes first: " << text;
 }

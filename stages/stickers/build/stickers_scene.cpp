@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "game/game_manager.h"
+#include "scene/models/controllers.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
 #include "stages/spray/build/spray_can_scene.h"
@@ -178,6 +179,8 @@ eng::GameObject& BuildStickerStage(SceneContext& ctx) {
   stage.buttonPref = entry;
   stage.buttonParent = &grid->transform();
   stage.defaultIcon = decal.texture;
+  for (int m = 0; m < game::kControllerCount; ++m)
+    stage.coveredTop[size_t(m)] = models::CoveredTop(game::Controller(m));
   screen.SetActive(false);
   return st;
 }
