@@ -20,6 +20,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "engine/ui/ui_system.h"
 #include "gallery/gallery_film.h"
 #include "game/game_manager.h"
 #include "stages/buttons/button_stage.h"
@@ -135,11 +136,21 @@ void GalleryKeeper::OnUpdate() {
   const game::GameManager* gm = game::GameManager::instance;
   if (const char* decoration = gm ? DecorationOfStage(gm->currentStageIndex()) : ""; *decoration)
     decoration_ = decoration;
+  if (shareButton && shareButton->activeSelf()) {
+    // Time under the rating pop-up (or any screen that takes every press) does not count.
+    const auto* ui = scene().GetService<eng::UiSystem>();
+    if (!ui || !ui->modalShown()) shareLeft_ -= float(scene().time().deltaTime);
+    if (shareLeft_ <= 0.0f) shareButton->SetActive(false);
+  }
 }
 
 void GalleryKeeper::OnState(game::GameState state) {
   if (openButton) openButton->SetActive(state == game::GameState::SelectCharacter);
-  if (shareButton && state == game::GameState::SelectCharacter) shareButton->SetActive(false);
+  // The Share of a controller just handed back outlasts the hand-back while the next customer waits;
+  // taking that customer's controller moves on to new work.
+  const bool handBack = state == game::GameState::Buttons || state == game::GameState::Neutral ||
+                        state == game::GameState::SelectCharacter;
+  if (shareButton && !handBack) shareButton->SetActive(false);
   if (state != game::GameState::SelectCharacter && screen && screen->activeSelf()) Close();
   if (state == game::GameState::Buttons) StartRoutine(TakePicture());
 }
@@ -169,6 +180,7 @@ eng::Routine GalleryKeeper::TakePicture() {
     chosen_ = 0;  // the controller just made, for the hand-back's Share
     Refresh();
     if (shareButton) shareButton->SetActive(true);
+    shareLeft_ = shareSeconds;
   }
 }
 
@@ -232,6 +244,7 @@ void GalleryKeeper::Refresh() {
 
 void GalleryKeeper::Open() {
   Refresh();
+  if (shareButton) shareButton->SetActive(false);  // the screen has its own Share
   if (screen) screen->SetActive(true);
 }
 
@@ -252,6 +265,12 @@ void GalleryKeeper::Choose(int i) {
                      std::to_string(r.coins) + " coins";
     }
   }
+}
+
+std::string GalleryKeeper::ShareNewest() {
+  Refresh();
+  Choose(0);
+  return Share();
 }
 
 std::string GalleryKeeper::Share() {

@@ -35,15 +35,18 @@ class GalleryKeeper : public eng::Component {
   std::string shareFolder;                         // where share cards are written
   buttons::ButtonStage* buttonStage = nullptr;     // its coin pictures tell what a delivery pays
   float shotDelay = 0.8f;                          // seconds from the presentation's start to the picture
+  float shareSeconds = 20.0f;                      // how long shareButton stays up, counted while no pop-up covers it
   int pictureSize = 160;                           // pixels, square
   std::vector<eng::MeshRenderer*> showcaseFrames;  // newest first; their "_MainTex" shows the pictures
   eng::GameObject* screen = nullptr;               // the gallery screen, hidden until opened
   eng::GameObject* openButton = nullptr;           // shown while a customer waits at the counter
-  eng::GameObject* shareButton = nullptr;          // shown from the hand-back's picture to the next customer
-  std::vector<eng::RawImage*> tiles;               // the screen's grid, newest first
-  std::vector<eng::GameObject*> tileMarks;         // the mark of the chosen tile, one per tile
-  eng::Text* status = nullptr;                     // the screen's line under the grid
-  GalleryFilm* film = nullptr;                     // films each controller's making, when set
+  // Shown from the hand-back's picture while the next customer waits, until the player takes a
+  // controller, opens the gallery, or shareSeconds have passed.
+  eng::GameObject* shareButton = nullptr;
+  std::vector<eng::RawImage*> tiles;        // the screen's grid, newest first
+  std::vector<eng::GameObject*> tileMarks;  // the mark of the chosen tile, one per tile
+  eng::Text* status = nullptr;              // the screen's line under the grid
+  GalleryFilm* film = nullptr;              // films each controller's making, when set
 
   // Shows the gallery screen with what is stored now.
   void Open();
@@ -53,6 +56,8 @@ class GalleryKeeper : public eng::Component {
   // Writes the share card of the chosen controller (PNG) into the share folder, and beside it the
   // animation of its making (GIF) when it was filmed; the card's path, or empty with the reason logged.
   std::string Share();
+  // Share for the controller handed back last (the hand-back's Share), whatever tile was chosen.
+  std::string ShareNewest();
 
   int count() const { return int(entries_.size()); }
   const std::vector<GalleryEntry>& entries() const { return entries_; }
@@ -77,6 +82,7 @@ class GalleryKeeper : public eng::Component {
   std::vector<std::shared_ptr<eng::Texture>> textures_;  // one per entry, shown by the tiles and frames
   std::string decoration_;
   int chosen_ = 0;
+  float shareLeft_ = 0.0f;  // seconds the hand-back's Share has left
   std::string lastShare_;
   std::string lastShareAnimation_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

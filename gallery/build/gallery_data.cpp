@@ -17,6 +17,7 @@ void ParseGalleryData(const nlohmann::json& section, GalleryData& d, const std::
   f.Float("frameSpacing", d.frameSpacing, 0.0f, 5.0f);
   f.Float("shotDelay", d.shotDelay, 0.0f, 5.0f);
   f.Int("pictureSize", d.pictureSize, 32, 512);
+  f.Float("shareSeconds", d.shareSeconds, 1.0f, 600.0f);
   f.Float("filmInterval", d.filmInterval, 0.02f, 10.0f);
   f.Int("filmSize", d.filmSize, 32, 1024);
   f.Int("filmFrames", d.filmFrames, 2, 500);

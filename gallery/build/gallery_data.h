@@ -14,6 +14,9 @@ struct GalleryData {
   float frameSpacing = 0.6f;                   // between the frames' centres
   float shotDelay = 0.8f;                      // seconds from the presentation's start to the picture
   int pictureSize = 160;                       // pixels
+  // Seconds the hand-back's Share stays up after the picture, counted while no pop-up covers it; it
+  // goes sooner when the player takes the next customer's controller or opens the gallery.
+  float shareSeconds = 20.0f;
   // The film of each controller's making (the share card's animation).
   float filmInterval = 0.25f;     // seconds of play between frames at the start (doubled as the film fills)
   int filmSize = 320;             // pixels of the film's longer side

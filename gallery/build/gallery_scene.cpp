@@ -54,10 +54,10 @@ void BuildScreen(SceneContext& ctx, gallery::GalleryKeeper& keeper) {
   ui::ButtonWithLabel(s, "Open", &open, At({0, 1}, {20, -16}, {150, 56}, {0, 1}), "Gallery", ui::kInfo,
                       [&keeper] { keeper.Open(); });
   keeper.openButton = &open;
-  // During the hand-back the same corner offers to share the controller just made.
+  // From the hand-back on, beside it, the offer to share the controller just made.
   GameObject& share = ui::Canvas(s, "Gallery Share", &ctx.uiRoot, 12);
-  ui::ButtonWithLabel(s, "Share", &share, At({0, 1}, {20, -16}, {150, 56}, {0, 1}), "Share", ui::kAccept,
-                      [&keeper] { keeper.Share(); });
+  ui::ButtonWithLabel(s, "Share", &share, At({0, 1}, {186, -16}, {150, 56}, {0, 1}), "Share", ui::kAccept,
+                      [&keeper] { keeper.ShareNewest(); });
   keeper.shareButton = &share;
 
   GameObject& screen = ui::Canvas(s, "Gallery", &ctx.uiRoot, 40);
@@ -103,6 +103,7 @@ void BuildGallery(SceneContext& ctx) {
   keeper.shareFolder = ctx.services.shareDir;
   keeper.shotDelay = ctx.data.gallery.shotDelay;
   keeper.pictureSize = ctx.data.gallery.pictureSize;
+  keeper.shareSeconds = ctx.data.gallery.shareSeconds;
   if (GameObject* stage = s.Find("Stages/6 Buttons")) keeper.buttonStage = stage->GetComponent<buttons::ButtonStage>();
   auto& film = obj.AddComponent<gallery::GalleryFilm>();
   film.interval = ctx.data.gallery.filmInterval;

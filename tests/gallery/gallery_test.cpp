@@ -15,6 +15,7 @@
 #include "engine/platform/png_codec.h"
 #include "gallery/gallery_keeper.h"
 #include "gallery/gallery_store.h"
+#include "game/game_manager.h"
 #include "support/headless_game.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST_F(GalleryGameTest, AHandedBackControllerIsKeptShownAfterARestartAndShared) 
   const nlohmann::ordered_json summary = player.Run();
   ASSERT_EQ(summary["ok"], true) << summary.dump(2);
   ASSERT_EQ(Keeper().count(), 1);
-  EXPECT_FALSE(Obj("UI/Gallery Share").activeSelf()) << "offered during the hand-back only";
+  EXPECT_TRUE(Obj("UI/Gallery Share").activeSelf()) << "still offered while the next customer waits";
   EXPECT_EQ(Keeper().entries()[0].record.decoration, "colour dip");
   EXPECT_EQ(Keeper().entries()[0].record.coins, 100);
 
@@ -124,6 +125,58 @@ TEST_F(GalleryGameTest, AHandedBackControllerIsKeptShownAfterARestartAndShared) 
   EXPECT_EQ(decoded.image.width, 640);
   ASSERT_TRUE(Press("UI/Gallery/Card/Close"));
   EXPECT_FALSE(Obj("UI/Gallery").activeSelf());
+}
+
+// The hand-back's Share stays up while the next customer comes to the counter and waits (time under
+// the rating pop-up does not count), shares the controller just handed back whichever tile the gallery
+// had chosen, and goes when the player takes the next controller, opens the gallery, or after a while.
+TEST_F(GalleryGameTest, TheHandBacksShareWaitsForThePlayerAndGoesWithTheNextControllerOrInTime) {
+  auto& keeper = Keeper();
+  auto* gm = game::GameManager::instance;
+  const std::string share = "UI/Gallery Share/Share";
+  auto handBack = [&] {
+    gm->SelectStage(game::kButtonStage);
+    Seconds(1.6);
+    ASSERT_TRUE(Press("UI/6 Buttons Screen/Done"));
+    for (int i = 0; i < 900 && gm->currentStageIndex() != game::kCharacterStage; ++i) Frames(1);
+    ASSERT_EQ(gm->currentStageIndex(), game::kCharacterStage);
+  };
+  handBack();
+  ASSERT_EQ(keeper.count(), 1);
+  ASSERT_TRUE(Obj("UI/Gallery Share").activeSelf());
+  // The first delivery's rating pop-up covers it: that time does not count.
+  ASSERT_TRUE(Obj("UI/Rate Panel").activeInHierarchy());
+  Seconds(keeper.shareSeconds + 1.0);
+  ASSERT_TRUE(Obj("UI/Gallery Share").activeSelf());
+  ASSERT_TRUE(Press("UI/Rate Panel/Card/Close"));
+  Seconds(1.0);
+  // The customer waits at the counter: both the gallery and Share are there, side by side.
+  Seconds(0.5 * keeper.shareSeconds);
+  ASSERT_TRUE(Press(share));
+  EXPECT_NE(keeper.lastShare().find("controller-workshop-1.png"), std::string::npos) << keeper.lastShare();
+  // Not for ever: it goes once its time is up, and the player can still share from the gallery.
+  Seconds(0.5 * keeper.shareSeconds + 0.5);
+  EXPECT_FALSE(Obj("UI/Gallery Share").activeSelf());
+  EXPECT_TRUE(Obj("UI/Gallery Button").activeSelf());
+
+  // The next hand-back: the gallery's own tile choice does not change what Share shares, and
+  // accepting the next customer's controller takes it away at once.
+  ASSERT_TRUE(Press("UI/0 Character Screen/Accept"));
+  Seconds(1.0);
+  handBack();
+  ASSERT_EQ(keeper.count(), 2);
+  Seconds(1.0);
+  keeper.Choose(1);
+  ASSERT_TRUE(Press(share));
+  EXPECT_NE(keeper.lastShare().find("controller-workshop-2.png"), std::string::npos) << keeper.lastShare();
+  bool accepted = false;
+  for (int i = 0; i < 600 && !accepted; ++i) {
+    accepted = Command(R"({"cmd":"press","path":"UI/0 Character Screen/Accept"})").value("ok", false);
+    if (!accepted) Frames(1);
+  }
+  ASSERT_TRUE(accepted);
+  Frames(1);
+  EXPECT_FALSE(Obj("UI/Gallery Share").activeSelf());
 }
 
 // Each decoration's record says what was chosen, in the order it was chosen, and the button set.
