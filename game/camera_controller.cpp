@@ -41,7 +41,7 @@ void CameraController::MoveState(GameState state) {
       const eng::Transform* shell = gm ? gm->GetCurrentControllerTransform() : nullptr;
       eng::TweenManager& tw = scene().tweens();
       if (shell) {
-        tw.MoveX(this, transform(), shell->position().x - 5.0f, 1.0f);
+        tw.MoveX(this, transform(), shell->position().x - presentDistance, 1.0f);
       } else {
         eng::LogError("camera", "Buttons: no current controller shell; the camera only levels its pitch");
       }

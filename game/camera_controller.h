@@ -14,15 +14,17 @@ namespace game {
 class CameraController : public eng::Component {
  public:
   // Viewpoint markers (scene settings): world position and Euler angles of each shot.
-  eng::Transform* characterPosition = nullptr;   // the counter and the queue
+  eng::Transform* characterPosition = nullptr;  // the counter and the queue
   eng::Transform* cleanPosition = nullptr;
   eng::Transform* dipPosition = nullptr;
   eng::Transform* textureDipPosition = nullptr;
   eng::Transform* sprayPosition = nullptr;
   eng::Transform* stickerPosition = nullptr;
+  float presentDistance = 5.0f;  // Buttons: the camera slides to the shell's X minus this
 
   // Starts the 1 s flight for `state`, reading the targets now; earlier flights are left running.
-  // Buttons slides along X to the current shell's X - 5 and levels the pitch; Neutral does nothing.
+  // Buttons slides along X to the current shell's X - presentDistance and levels the pitch; Neutral
+  // does nothing.
   void MoveState(GameState state);
 
  protected:

@@ -9,6 +9,7 @@
 #include "customers/character_queue.h"
 #include "engine/audio/audio.h"
 #include "engine/platform/settings.h"
+#include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "stages/buttons/button_button.h"
@@ -100,6 +101,51 @@ TEST_F(ButtonsTest, EachModelIsLiftedThenSeatedAtItsOwnPointOnItsBaseBeforeThePi
   }
 }
 
+// The hand-back's presentation as the player sees it, for each model and from the views a decoration
+// ends in: the controller hangs in the middle of the view, its top to the camera, lying across the
+// screen with its grips down, large enough to admire and wholly on the screen.
+TEST_F(ButtonsTest, ThePresentedControllerFacesTheCameraUprightAndFillsTheMiddleOfTheView) {
+  eng::Camera* cam = eng::Camera::Main(scene());
+  ASSERT_NE(cam, nullptr);
+  const struct {
+    game::Controller model;
+    game::GameState view;  // where the decoration stage left the camera
+  } cases[] = {{game::Controller::XBox, game::GameState::CleanController},
+               {game::Controller::Playstation, game::GameState::StickerController},
+               {game::Controller::NintendoSwitch, game::GameState::SprayController}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(game::ControllerName(c.model));
+    gm->SetController(c.model);
+    for (game::GameState state : {game::GameState::CleanController, c.view}) {  // as the stages go
+      game::GameManager::ChangeState(state);
+      Seconds(1.1);
+    }
+    Enter(c.model);
+    ASSERT_TRUE(Obj("UI/6 Buttons Screen").activeSelf());
+    stage->End();
+    Seconds(0.75 + kDt);
+    const eng::Transform& shell = Shell();
+    const eng::Transform& view = cam->transform();
+    const glm::vec3 top = shell.rotation() * glm::vec3(0, 1, 0), across = shell.rotation() * glm::vec3(1, 0, 0),
+                    grips = shell.rotation() * glm::vec3(0, 0, -1);
+    EXPECT_GT(glm::dot(top, -view.forward()), 0.98f) << "its top to the camera";
+    EXPECT_GT(glm::dot(across, view.right()), 0.98f) << "lying across the screen, not mirrored";
+    EXPECT_GT(glm::dot(grips, -view.up()), 0.98f) << "grips down";
+    Seconds(0.25);  // the camera's slide ends at 1 s
+    const glm::vec2 screen(cam->screenSize());
+    const glm::vec3 left = cam->WorldToScreenPoint(shell.TransformPoint({-0.8f, 0, 0}));
+    const glm::vec3 right = cam->WorldToScreenPoint(shell.TransformPoint({0.8f, 0, 0}));
+    const float width = std::abs(right.x - left.x) / screen.x;
+    EXPECT_GT(width, 0.3f) << "too small to admire";
+    EXPECT_LT(width, 0.75f) << "not wholly on the screen";
+    const glm::vec3 middle = cam->WorldToScreenPoint(shell.position());
+    EXPECT_NEAR(middle.x / screen.x, 0.5f, 0.1f);
+    EXPECT_NEAR(middle.y / screen.y, 0.5f, 0.1f);
+    for (int i = 0; i < 600 && gm->currentStageIndex() != game::kCharacterStage; ++i) Frames(1);
+    ASSERT_EQ(gm->currentStageIndex(), game::kCharacterStage);
+  }
+}
+
 TEST_F(ButtonsTest, DeliveryRunsOnItsTimelineAndEndsWithCoinsThePopUpAndStageZero) {
   Enter(game::Controller::Playstation);
   ASSERT_TRUE(Press(Entry(2)));
@@ -118,7 +164,7 @@ TEST_F(ButtonsTest, DeliveryRunsOnItsTimelineAndEndsWithCoinsThePopUpAndStageZer
   EXPECT_GT(glm::length(q.characters[0]->position() - q.couchPosition1->position()), 0.1f) << "no couch yet";
   Until(t0 + 0.75 + 2 * kDt);
   EXPECT_NEAR(Shell().position().y, camAtEnd.y, 1e-3f) << "raised to the camera's height";
-  EXPECT_LT(AngleGap(Shell().eulerAngles(), {90, -90, 0}), 0.05f);
+  EXPECT_LT(AngleGap(Shell().eulerAngles(), stage->presentEulers[size_t(game::Controller::Playstation)]), 0.05f);
   ExpectNear(q.characters[0]->position(), q.couchPosition1->position(), 1e-3f, "served customer on the couch");
   EXPECT_TRUE(bool(q.controller1) && bool(q.controller2)) << "copies in both hands";
   EXPECT_EQ(game::GameManager::gameState, game::GameState::Buttons);

@@ -32,9 +32,12 @@ TEST_F(CameraTest, EachStateEndsAtItsViewpointAfterOneSecond) {
     eng::Transform* marker;
     bool rotates;
   } rows[] = {
-      {GameState::SelectCharacter, rig->characterPosition, true}, {GameState::CleanController, rig->cleanPosition, true},
-      {GameState::DipColors, rig->dipPosition, true},             {GameState::TextureLiquid, rig->textureDipPosition, false},
-      {GameState::SprayController, rig->sprayPosition, false},    {GameState::StickerController, rig->stickerPosition, false},
+      {GameState::SelectCharacter, rig->characterPosition, true},
+      {GameState::CleanController, rig->cleanPosition, true},
+      {GameState::DipColors, rig->dipPosition, true},
+      {GameState::TextureLiquid, rig->textureDipPosition, false},
+      {GameState::SprayController, rig->sprayPosition, false},
+      {GameState::StickerController, rig->stickerPosition, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(game::GameStateName(r.state));
@@ -65,7 +68,7 @@ TEST_F(CameraTest, ButtonsSlidesAlongXInFrontOfTheShellAndLevelsThePitch) {
   const float shellX = gm->GetCurrentControllerTransform()->position().x;
   GameManager::ChangeState(GameState::Buttons);
   Seconds(1.05);
-  EXPECT_NEAR(camera->position().x, shellX - 5.0f, 1e-4f);
+  EXPECT_NEAR(camera->position().x, shellX - rig->presentDistance, 1e-4f);
   EXPECT_FLOAT_EQ(camera->position().y, p.y);
   EXPECT_FLOAT_EQ(camera->position().z, p.z);
   EXPECT_TRUE(SameRotation(camera->rotation(), eng::EulerToQuat({0.0f, e.y, e.z})));

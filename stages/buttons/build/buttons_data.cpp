@@ -18,6 +18,13 @@ void ParseButtonsData(const nlohmann::json& section, ButtonsData& d, const std::
       seats.Vec<3>(game::ControllerName(game::Controller(i)), d.seatOffsets[i]);
     }
   }
+  if (f.Has("presentEulers") && section["presentEulers"].is_object()) {
+    const JsonFields angles(section["presentEulers"], "buttons.presentEulers", origin);
+    for (int i = 0; i < game::kControllerCount; ++i) {
+      angles.Vec<3>(game::ControllerName(game::Controller(i)), d.presentEulers[i]);
+    }
+  }
+  f.Float("presentDistance", d.presentDistance, 0.5f, 20.0f);
   f.Int("coinCount", d.coinCount, 0, 100);
   f.Float("coinSpread", d.coinSpread, 0.0f, 1e6f);
 }

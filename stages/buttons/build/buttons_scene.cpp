@@ -17,6 +17,7 @@
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/camera_controller.h"
 #include "scene/scene_context.h"
 #include "scene/ui_builder.h"
 #include "stages/buttons/button_button.h"
@@ -115,6 +116,12 @@ eng::GameObject& BuildButtonStage(SceneContext& ctx) {
   GameObject& st = s.CreateObject("6 Buttons", &ctx.stagesRoot);
   auto& stage = st.AddComponent<buttons::ButtonStage>();
   for (int i = 0; i < 3; ++i) stage.seatOffsets[size_t(i)] = ctx.data.buttons.seatOffsets[i];
+  for (int i = 0; i < 3; ++i) stage.presentEulers[size_t(i)] = ctx.data.buttons.presentEulers[i];
+  // The hand-back shot: the camera stops where the presented controller fills the middle of the view.
+  if (GameObject* cam = s.Find("Main Camera")) {
+    if (auto* rig = cam->GetComponent<game::CameraController>())
+      rig->presentDistance = ctx.data.buttons.presentDistance;
+  }
   stage.coinSpread = ctx.data.buttons.coinSpread;
   stage.fireworksAhead = ctx.data.fireworks.deliveryDistance;
   GameObject& coinSoundObj = s.CreateObject("Coin Sound", &st);
