@@ -1,34 +1,12 @@
 // Documentation screenshots of the clean stage: a dirty shell, one half cleaned, and the finish with
 // fireworks. Renders offscreen, so it runs only when WORKSHOP_SHOTS names the folder to write to:
 //   SDL_VIDEODRIVER=offscreen WORKSHOP_SHOTS=docs build/<dir>/tests/test_clean --gtest_filter='*Screenshots*'
-#include <cstdlib>
-
-#include "engine/render/renderer.h"
+#include "support/screenshot_fixture.h"
 #include "tests/clean/clean_fixture.h"
 
 namespace {
 
-class CleanScreenshots : public CleanTest {
- protected:
-  void SetUp() override {
-    const char* out = std::getenv("WORKSHOP_SHOTS");
-    if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
-    out_ = out;
-    dir_ = ::testing::TempDir() + "clean_shots_" + std::to_string(::getpid());
-    app::Options o;
-    o.drive = true;
-    o.display = app::DisplayMode::Offscreen;
-    o.dataDir = dir_;
-    o.assetsDir = WORKSHOP_SOURCE_DIR;
-    game_ = std::make_unique<app::GameApp>(o);
-    ASSERT_TRUE(game_->ok()) << game_->error();
-    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, app::MakeDriverHooks(*game_));
-    PastTheFirstStart();
-    Step(1);
-  }
-  void Shot(const std::string& name) { Send(R"({"cmd":"screenshot","out":")" + out_ + "/" + name + R"("})"); }
-  std::string out_;
-};
+class CleanScreenshots : public ScreenshotTest<CleanTest> {};
 
 TEST_F(CleanScreenshots, DirtyHalfCleanedAndDone) {
   EnterClean(game::Controller::XBox);

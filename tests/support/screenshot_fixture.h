@@ -1,8 +1,9 @@
 #pragma once
 // Documentation screenshots from a whole-game fixture: the game renders offscreen, and the test runs
 // only when WORKSHOP_SHOTS names the folder the pictures go to. `Base` is a fixture derived from
-// HeadlessGameTest with a Bind() that finds its handles in the game just made.
+// HeadlessGameTest; its Bind(), when it has one, finds its handles in the game just made.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,10 +19,11 @@ class ScreenshotTest : public Base {
     const char* out = std::getenv("WORKSHOP_SHOTS");
     if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
     out_ = out;
+    std::filesystem::create_directories(out_);
     this->StartGame(app::DisplayMode::Offscreen);
     KeepTheGlDriverLoaded();
     this->Frames(1);
-    this->Bind();
+    if constexpr (requires { this->Bind(); }) this->Bind();
   }
   // Writes the frame as it stands to `name` in the screenshot folder.
   void Shot(const std::string& name) {

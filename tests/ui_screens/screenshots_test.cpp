@@ -1,36 +1,21 @@
 // Documentation screenshots of the screens: the terms page, the settings panel and the rating pop-up
 // with its feedback field. Renders offscreen, so it runs only when WORKSHOP_SHOTS names the folder:
 //   WORKSHOP_SHOTS=docs build/<dir>/tests/test_ui_screens --gtest_filter='*Screenshots*'
-#include <cstdlib>
-#include <filesystem>
-
 #include "game/game_manager.h"
+#include "support/screenshot_fixture.h"
 #include "tests/ui_screens/screens_fixture.h"
 
 namespace {
 
-class ScreensScreenshots : public ScreensTest {
+class ScreensScreenshots : public ScreenshotTest<ScreensTest> {
  protected:
+  ScreensScreenshots() { acceptTerms_ = false; }  // the first picture is the terms page
   void SetUp() override {
-    const char* out = std::getenv("WORKSHOP_SHOTS");
-    if (!out) GTEST_SKIP() << "set WORKSHOP_SHOTS to a folder to render the screenshots";
-    out_ = out;
-    std::filesystem::create_directories(out_);
-    dir_ = ::testing::TempDir() + "screens_shots_" + std::to_string(::getpid());
-    std::filesystem::remove_all(dir_);
-    app::Options o;
-    o.drive = true;
-    o.display = app::DisplayMode::Offscreen;
-    o.dataDir = dir_;
-    game_ = std::make_unique<app::GameApp>(o);
-    ASSERT_TRUE(game_->ok()) << game_->error();
-    driver_ = std::make_unique<app::Driver>(game_->scene(), game_->settings(), kDt, app::MakeDriverHooks(*game_));
+    env_.Set("WORKSHOP_CONFIG_DIR", ::testing::TempDir() + "no_deploy_config");
+    env_.Set("WORKSHOP_APPLICATION_ID", kAppId);
+    env_.Set("WORKSHOP_TERMS_URL", kTermsUrl);
+    ScreenshotTest<ScreensTest>::SetUp();
   }
-  void Shot(const std::string& name) {
-    const auto answer = Command(R"({"cmd":"screenshot","out":")" + out_ + "/" + name + R"("})");
-    EXPECT_TRUE(answer.value("ok", false)) << answer.dump();
-  }
-  std::string out_;
 };
 
 TEST_F(ScreensScreenshots, TermsSettingsAndTheRatingPopUpWithItsField) {
