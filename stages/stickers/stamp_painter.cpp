@@ -84,11 +84,18 @@ void StampPainter::OnPan(eng::Gesture& g) {
   if (const eng::Camera* cam = eng::Camera::Main(scene()); cam && cam->screenSize().y > 0)
     screenScale = float(cam->screenSize().y) / kReferenceScreenHeight;
   const glm::vec2 ppu = pixelsPerUnit * screenScale;
-  glm::vec3 p = paintPoint->position();
+  // Kept out of a covered part, the point follows where the finger would have taken it, so a drag
+  // across the part takes the sticker over to its other side.
+  glm::vec3 p = FollowedPoint();
   if (ppu.y > 0.0f) p.x += d.y / ppu.y;  // up the screen: away from the player, world +X
   if (ppu.x > 0.0f) p.z -= d.x / ppu.x;  // to the right: world −Z
   paintPoint->SetPosition(p);
   Clamp();
+}
+
+glm::vec3 StampPainter::FollowedPoint() const {
+  const glm::vec3 now = paintPoint->position();
+  return !keepOut.empty() && glm::length(now - placed_) < 1e-6f ? followed_ : now;
 }
 
 void StampPainter::OnPinch(eng::Gesture& g) {
@@ -109,7 +116,9 @@ void StampPainter::Clamp() {
   // The smallest corner comes last, so it wins when the corners are crossed.
   if (p.x < corner2.x) p.x = corner2.x;
   if (p.z < corner2.y) p.z = corner2.y;
+  followed_ = p;
   KeepOut(p);
+  placed_ = p;
   paintPoint->SetPosition(p);
 }
 

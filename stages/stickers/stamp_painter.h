@@ -77,9 +77,14 @@ class StampPainter : public eng::Component {
   void OnTwist(eng::Gesture& g);
   void Clamp();
   void KeepOut(glm::vec3& p);
+  glm::vec3 FollowedPoint() const;
   bool PaintsThere(glm::vec3 p);
   void SetGesturesEnabled(bool on);
 
+  // Where the last clamp put the aim point, and where the drag had taken it before the keep-out
+  // moved it: the next drag goes on from there while the point has not been moved otherwise.
+  glm::vec3 placed_{0.0f};
+  glm::vec3 followed_{0.0f};
   eng::ObjectHandle hint_;  // pinchLoop as it was at enabling
   uint64_t hintFrame_ = 0;  // the frame ShowHint last ran
   std::unique_ptr<eng::RotateGesture> rotate_;

@@ -332,9 +332,11 @@ TEST_F(StickersTest, NoStickerEndsUpUnderTheTabletsScreenAndEachStaysWhereItShow
   EXPECT_TRUE(clearOfTheScreen());
   EXPECT_NE(TexelBelow(Aim().position()).x, -1);
   ASSERT_TRUE(Press(Entry(1)));  // commits sticker 0 at the edge
+  // Dragged on across the screen, it goes over to the pad on the other side.
   Drag(middle, (at - middle) * -1.6f, 12);
   EXPECT_TRUE(clearOfTheScreen());
   EXPECT_NE(TexelBelow(Aim().position()).x, -1);
+  EXPECT_LT(shell.InverseTransformPoint(start).x * shell.InverseTransformPoint(Aim().position()).x, 0.0f);
   ASSERT_TRUE(Press(kDone));  // stamps sticker 1
   Frames(2);
   // Nothing painted under the screen; three stickers painted beside it.
