@@ -219,11 +219,19 @@ void BuildInterface(eng::Scene& s, UserManager& user) {
                             {"Pattern dip", game::kTextureDipStage, {0.62f, 0.44f, 0.92f, 1}},
                             {"Spray", game::kSprayStage, ui::kAction},
                             {"Stickers", game::kStickerStage, {0.95f, 0.42f, 0.62f, 1}}};
+  std::vector<eng::Text*> labels;
   for (int i = 0; i < 4; ++i) {
     const Choice& c = choices[i];
-    ui::ButtonWithLabel(s, c.label, &card, At({0.5f, 0}, {-270.0f + 180.0f * float(i), 110}, {160, 110}), c.label,
-                        c.colour, [&pick, stage = c.stage] { pick.SelectStage(stage); });
+    eng::Button& b =
+        ui::ButtonWithLabel(s, c.label, &card, At({0.5f, 0}, {-270.0f + 180.0f * float(i), 110}, {160, 110}), c.label,
+                            c.colour, [&pick, stage = c.stage] { pick.SelectStage(stage); });
+    if (GameObject* label = b.gameObject().FindChild("Label")) labels.push_back(label->GetComponent<eng::Text>());
   }
+  // One size for the four, the longest label's, so the row reads evenly.
+  float size = 1e9f;
+  for (const eng::Text* t : labels) size = t ? std::min(size, t->fontSize) : size;
+  for (eng::Text* t : labels)
+    if (t) t->fontSize = size;
   selector.SetActive(false);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/game_manager.h"
 #include "tests/ui_screens/screens_fixture.h"
@@ -86,5 +87,17 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CardFitTest,
                          [](const ::testing::TestParamInfo<Shape>& p) {
                            return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
                          });
+
+// The decoration selector's four choices read as one row: their labels share one size, the one that
+// fits the longest.
+TEST_F(ScreensTest, TheDecorationChoicesShareOneLabelSize) {
+  std::vector<float> sizes;
+  for (const char* choice : {"Colour dip", "Pattern dip", "Spray", "Stickers"}) {
+    const auto* label = Obj(std::string("UI/Stage Selector/Card/") + choice + "/Label").GetComponent<eng::Text>();
+    ASSERT_NE(label, nullptr) << choice;
+    sizes.push_back(label->fontSize);
+  }
+  for (float size : sizes) EXPECT_FLOAT_EQ(size, sizes[1]);
+}
 
 }  // namespace
