@@ -245,11 +245,13 @@ void GalleryKeeper::Refresh() {
 void GalleryKeeper::Open() {
   Refresh();
   if (shareButton) shareButton->SetActive(false);  // the screen has its own Share
+  if (openButton) openButton->SetActive(false);    // and its own Close
   if (screen) screen->SetActive(true);
 }
 
 void GalleryKeeper::Close() {
   if (screen) screen->SetActive(false);
+  if (openButton) openButton->SetActive(game::GameManager::gameState == game::GameState::SelectCharacter);
 }
 
 void GalleryKeeper::Choose(int i) {

@@ -111,6 +111,7 @@ TEST_F(GalleryGameTest, AHandedBackControllerIsKeptShownAfterARestartAndShared) 
   EXPECT_FALSE(Obj("Room/Gallery Frames/Frame 2").activeSelf());
   ASSERT_TRUE(Press("UI/Gallery Button/Open"));
   EXPECT_TRUE(Obj("UI/Gallery").activeSelf());
+  EXPECT_FALSE(Obj("UI/Gallery Button").activeSelf()) << "the open screen has its own Close";
   EXPECT_TRUE(Obj("UI/Gallery/Card/Grid/Tile 1").activeSelf());
   EXPECT_FALSE(Obj("UI/Gallery/Card/Grid/Tile 2").activeSelf());
   // What is behind the gallery cannot be pressed while it is open.
@@ -125,6 +126,7 @@ TEST_F(GalleryGameTest, AHandedBackControllerIsKeptShownAfterARestartAndShared) 
   EXPECT_EQ(decoded.image.width, 640);
   ASSERT_TRUE(Press("UI/Gallery/Card/Close"));
   EXPECT_FALSE(Obj("UI/Gallery").activeSelf());
+  EXPECT_TRUE(Obj("UI/Gallery Button").activeSelf());
 }
 
 // The hand-back's Share stays up while the next customer comes to the counter and waits (time under

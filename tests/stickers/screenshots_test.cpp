@@ -1,6 +1,6 @@
 // Documentation screenshots of the sticker stage: spray mode, a sticker being placed (the preview),
-// and the finished controller with its stickers. Renders offscreen, so it runs only when
-// WORKSHOP_SHOTS names the folder to write to:
+// the finished controller with its stickers presented to the camera, and its coins flying in. Renders offscreen, so it
+// runs only when WORKSHOP_SHOTS names the folder to write to:
 //   SDL_VIDEODRIVER=offscreen WORKSHOP_SHOTS=docs build/<dir>/tests/test_stickers --gtest_filter='*Screenshots*'
 #include "stages/clean/clean_stage.h"
 #include "stickers_fixture.h"
@@ -60,9 +60,12 @@ TEST_F(StickerScreenshots, SprayModeAPreviewAndTheFinishedController) {
     Frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  game_->settings().SetInt("Rated", 1);  // a returning player: no rating pop-up over the payout
   ASSERT_TRUE(Press("UI/6 Buttons Screen/Done"));
   Seconds(0.8);
-  Shot("stickers_finished.png");
+  Shot("stickers_finished.png");  // presented to the camera
+  Seconds(6.4);
+  Shot("stickers_coins.png");  // the coins fly into the balance as the next customer comes up
 }
 
 }  // namespace
