@@ -64,8 +64,8 @@ TEST_F(StickerScreenshots, SprayModeAPreviewAndTheFinishedController) {
   ASSERT_TRUE(Press("UI/6 Buttons Screen/Done"));
   Seconds(0.8);
   Shot("stickers_finished.png");  // presented to the camera
-  Seconds(6.4);
-  Shot("stickers_coins.png");  // the coins fly into the balance as the next customer comes up
+  Seconds(6.9);
+  Shot("stickers_coins.png");  // the coins land in the balance as the next customer comes up
 }
 
 }  // namespace
