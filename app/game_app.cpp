@@ -30,6 +30,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/platform/asset_root.h"
 #include "engine/platform/catalog.h"
+#include "engine/platform/instance_lock.h"
 #include "engine/platform/settings.h"
 #include "engine/platform/url_opener.h"
 #include "engine/platform/user_dirs.h"
@@ -92,6 +93,17 @@ GameApp::GameApp(const Options& options) : options_(options), pacer_({.step = op
   const std::string& root = assets.path;
   const std::string dataDir = options.dataDir.empty() ? eng::UserDataDir() : options.dataDir;
   dataDir_ = dataDir;
+  // A second copy on the same folder would write its own, older record over the first one's coins.
+  std::error_code made;
+  std::filesystem::create_directories(dataDir, made);
+  eng::InstanceLock::Result lock = eng::InstanceLock::Take(dataDir + "/" + kSettingsFile + ".lock");
+  if (lock.status == eng::InstanceLock::Status::Held) {
+    error_ = "another copy of the game is running with the data folder " + dataDir +
+             "; close it first, or give this one a folder of its own with --data-dir";
+    return;
+  }
+  if (lock.status == eng::InstanceLock::Status::Unavailable) eng::LogWarn("app", lock.error);
+  instanceLock_ = std::move(lock.lock);
   settings_ = eng::Settings::Open(dataDir + "/" + kSettingsFile);
   net_ = NetServices::Create(LoadDeployConfig(), dataDir);
   audio_ = std::make_unique<eng::AudioSystem>(options.display == DisplayMode::Headless || options.drive);

@@ -15,6 +15,7 @@ namespace eng {
 class AudioSystem;
 class Catalog;
 class GpuDevice;
+class InstanceLock;
 class PaintWorld;
 class PhysicsWorld;
 class Renderer;
@@ -45,7 +46,8 @@ class GameApp {
   GameApp(const GameApp&) = delete;
   GameApp& operator=(const GameApp&) = delete;
 
-  // False when a window or offscreen context was asked for and could not be made (see error()).
+  // False when a window or offscreen context was asked for and could not be made, or when another
+  // running copy of the game holds the data folder (see error()).
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
   // True when the failure is that a window was asked for and none could be opened (no display).
@@ -88,6 +90,7 @@ class GameApp {
   std::string error_;
   std::string dataDir_;
   bool noWindow_ = false;
+  std::unique_ptr<eng::InstanceLock> instanceLock_;  // the data folder is this copy's until the store is closed
   std::unique_ptr<eng::Settings> settings_;
   std::unique_ptr<NetServices> net_;  // outlives the scene's telemetry and configuration components
   std::unique_ptr<eng::UrlOpener> urls_;

@@ -34,6 +34,9 @@ class HeadlessGameTest : public ::testing::Test {
     dir_ = ::testing::TempDir() + "game_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_suite()->name() + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // One copy of the game per data folder: a game started again replaces the one before.
+    driver_.reset();
+    game_.reset();
     std::filesystem::remove_all(dir_);
     app::Options o;
     o.drive = true;
