@@ -8,6 +8,8 @@
 
 #include <SDL.h>
 
+#include <glm/vec2.hpp>
+
 #include <memory>
 #include <string>
 
@@ -37,7 +39,8 @@ struct WebGame {
   app::Options options;
   std::unique_ptr<app::GameApp> game;
   std::unique_ptr<app::Driver> driver;
-  std::string answer;  // the last driver answer, valid until the next command
+  std::string answer;           // the last driver answer, valid until the next command
+  glm::ivec2 drivenSize{0, 0};  // driven: the canvas's size when the last command ran (0 before a step)
   bool firstFrameReported = false;
   bool ended = false;
   FrameTally tally;
@@ -74,8 +77,16 @@ EM_BOOL Frame(double ms, void*) {
   if (web->ended) return EM_FALSE;
   if (web->driver) {
     // Under the driver game time moves only on its commands, as in `workshop --drive`: the page is
-    // ready for them now, and the canvas shows the first frame once a "step" has drawn it.
+    // ready for them now, and the canvas shows the first frame once a "step" has drawn it. Resizing the
+    // canvas (the window changed) clears its drawing buffer: the last frame is drawn again at the new
+    // size at once, without a step, instead of a blank canvas until the next command.
     ReportFirstFrame();
+    eng::Renderer& renderer = web->game->renderer();
+    const glm::ivec2 size = renderer.screenSize();
+    if (web->drivenSize.x > 0 && size != web->drivenSize) {
+      renderer.RenderFrame();
+      web->drivenSize = size;
+    }
     return EM_TRUE;
   }
   const uint64_t before = web->game->scene().time().frameCount;
@@ -112,6 +123,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* workshop_drive(const char* line) {
   // Events the page received since the last command (real pointer, touch and key events) come first.
   app::PumpEvents(SDL_GL_GetCurrentWindow(), web->game->scene().input());
   web->answer = web->driver->Handle(line ? line : "");
+  if (web->game->scene().time().frameCount > 0) web->drivenSize = web->game->renderer().screenSize();
   if (web->driver->quitRequested())
     End();
   else

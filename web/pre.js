@@ -25,6 +25,42 @@ Module.workshopStorage = (function () {
   let lastEnd = 0;
   let written = '';      // what the folder looked like at the last write-out
   let failures = 0;
+  // The store's small settings committed since the last finished write-out, by key (Base64):
+  // {s: sequence number, k: kind (-1 removed, 0 integer, 1 text), v: value}. Local storage is written at
+  // once, while a write-out still running when the page goes away (a reload right after a payment) is
+  // lost; the game reads these back when it opens its store (engine/platform/web/browser_storage.h).
+  const journalName = 'workshop-settings-journal';
+  let journal = {};
+  let sequence = 0;
+  let journalFailures = 0;
+
+  function saveJournal() {
+    try {
+      if (Object.keys(journal).length === 0) localStorage.removeItem(journalName);
+      else localStorage.setItem(journalName, JSON.stringify({sequence: sequence, keys: journal}));
+      journalFailures = 0;
+    } catch (error) {
+      if (journalFailures++ === 0) console.error('storage: cannot keep the latest settings in local storage: ' + error);
+    }
+  }
+
+  function loadJournal() {
+    try {
+      const kept = JSON.parse(localStorage.getItem(journalName) || 'null');
+      if (kept && typeof kept.keys === 'object' && kept.keys !== null) {
+        journal = kept.keys;
+        sequence = Number(kept.sequence) || 0;
+      }
+    } catch (error) {
+      console.error('storage: the settings kept in local storage do not read: ' + error);
+    }
+  }
+
+  function journalEntry(key, kind, value) {
+    if (kind === -2) delete journal[key];  // a value too big to keep here: the file alone has it
+    else journal[key] = {s: ++sequence, k: kind, v: value};
+    saveJournal();
+  }
 
   // Paths, sizes and change times of every file in the folder: what a write-out would store.
   function signature() {
@@ -48,6 +84,8 @@ Module.workshopStorage = (function () {
     const now = signature();
     if (now === written) return;
     busy = true;
+    // Everything journalled so far was committed to the files this write-out takes.
+    const upTo = sequence;
     FS.syncfs(false, function (error) {
       busy = false;
       lastEnd = performance.now();
@@ -57,6 +95,12 @@ Module.workshopStorage = (function () {
       } else {
         failures = 0;
         written = now;
+        let dropped = false;
+        for (const key of Object.keys(journal)) {
+          const e = journal[key];
+          if (!(e && e.s > upTo)) { delete journal[key]; dropped = true; }
+        }
+        if (dropped) saveJournal();
       }
       if (again) { again = false; persist(false); }
     });
@@ -72,6 +116,7 @@ Module.workshopStorage = (function () {
   }
 
   function mount() {
+    if (typeof localStorage === 'object') loadJournal();
     FS.mkdirTree(dir);
     FS.mount(IDBFS, {}, dir);
     addRunDependency('workshop-storage');
@@ -92,6 +137,15 @@ Module.workshopStorage = (function () {
   return {
     mount: mount,
     persist: persist,
+    journal: journalEntry,
+    journalEntries: function () {
+      const out = {};
+      for (const key of Object.keys(journal)) {
+        const e = journal[key] || {};
+        out[key] = {k: e.k, v: e.v};
+      }
+      return JSON.stringify(out);
+    },
     // True when everything the game wrote has reached the browser's storage.
     idle: function () { return mounted && !busy && !timer && !again && signature() === written; },
   };

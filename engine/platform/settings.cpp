@@ -9,6 +9,9 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/platform/web/browser_storage.h"
+#endif
 
 namespace eng {
 namespace {
@@ -72,7 +75,49 @@ std::unique_ptr<Settings> Settings::Open(const std::string& dbPath) {
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   if (!s->OpenOrRecover(kStartBusyTimeoutMs))
     LogError(kTag, "working in memory for now; will retry writing " + dbPath + " at later commits");
+#if defined(__EMSCRIPTEN__)
+  s->journal_ = dbPath.rfind(std::string(web::kStorageDir) + "/", 0) == 0;
+  s->ApplyBrowserJournal();
+#endif
   return s;
+}
+
+void Settings::ApplyBrowserJournal() {
+#if defined(__EMSCRIPTEN__)
+  if (!journal_) return;
+  // Each entry was committed after the last write-out that reached the browser's storage, so it is newer
+  // than what the file holds; an entry the file already has changes nothing.
+  size_t applied = 0;
+  for (const web::JournalEntry& e : web::JournalEntries()) {
+    const bool had = dirty_.count(e.key) > 0;
+    switch (e.kind) {
+      case web::JournalEntry::Kind::Removed: DeleteKey(e.key); break;
+      case web::JournalEntry::Kind::Int: SetInt(e.key, e.ivalue); break;
+      case web::JournalEntry::Kind::Text: SetString(e.key, e.text); break;
+    }
+    applied += !had && dirty_.count(e.key) > 0;
+  }
+  if (applied > 0)
+    LogWarn(kTag, std::to_string(applied) +
+                      " setting(s) committed just before the page last went away came back from its local storage");
+#endif
+}
+
+void Settings::JournalCommitted(const std::string& key) {
+#if defined(__EMSCRIPTEN__)
+  if (!journal_) return;
+  auto it = values_.find(key);
+  if (it == values_.end())
+    web::JournalRemoved(key);
+  else if (it->second.kind == Kind::Int)
+    web::JournalInt(key, it->second.ivalue);
+  else if (it->second.tvalue.size() <= kBulkyBytes)
+    web::JournalText(key, it->second.tvalue);
+  else
+    web::JournalForget(key);
+#else
+  (void)key;
+#endif
 }
 
 std::unique_ptr<Settings> Settings::InMemory() { return std::unique_ptr<Settings>(new Settings(std::string())); }
@@ -503,6 +548,7 @@ void Settings::Commit(bool force) {
         failedCommits_ = 0;
       }
       for (const std::string& key : keys) {
+        JournalCommitted(key);
         dirty_.erase(key);
         if (auto r = retry_.find(key); r != retry_.end()) {
           LogInfo(kTag, "setting \"" + key + "\" written to " + path_ + " after " + std::to_string(r->second.failures) +

@@ -101,6 +101,10 @@ class Settings {
   int WriteKeys(const std::vector<std::string>& keys, std::string& error);
   void MarkDirty(std::string_view key);
   void NoteFailure(const std::string& key, const std::string& error);
+  // The web page's store: committed small values are also kept in the page's local storage until the
+  // browser's storage has them (engine/platform/web/browser_storage.h); opening reads them back.
+  void ApplyBrowserJournal();
+  void JournalCommitted(const std::string& key);
 
   std::string path_;  // empty for an in-memory store
   sqlite3* db_ = nullptr;
@@ -119,6 +123,7 @@ class Settings {
   int framesSinceOpenAttempt_ = 0;                   // while not persistent: paces the reopen attempts
   bool openFailureLogged_ = false;                   // one log line per outage, not one per attempt
   bool recovering_ = false;                          // writing a fresh file after damage found while writing
+  bool journal_ = false;                             // the web page's store (see ApplyBrowserJournal)
 };
 
 }  // namespace eng

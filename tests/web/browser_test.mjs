@@ -519,6 +519,22 @@ try {
   check('a reload keeps the reported design variant and posts no second event',
         stored.LogEvent === variant && posts.length === 1, `LogEvent ${stored.LogEvent}, ${posts.length} posts`);
 
+  // A reload at once after a change, with no time for the write-out to the browser's storage to finish
+  // (as right after a payment), keeps it: the page's local storage holds it until that storage does.
+  await click('UI/HUD/Settings');
+  const soundBefore = (await drive({cmd: 'settings'})).settings.SoundOn;
+  await click('UI/Settings/Card/Sound');
+  const soundSet = (await drive({cmd: 'settings'})).settings.SoundOn;
+  await page.reload({waitUntil: 'load'});
+  await page.waitForFunction('window.workshop && (workshop.ready || workshop.failed)', {timeout: 120000});
+  const soundAfter = (await drive({cmd: 'settings'})).settings.SoundOn;
+  check('a reload right after a change keeps it', soundSet !== soundBefore && soundAfter === soundSet,
+        `SoundOn ${soundBefore} -> ${soundSet}, after the reload ${soundAfter}`);
+  await click('UI/HUD/Settings');
+  await click('UI/Settings/Card/Sound');
+  await click('UI/Settings/Card/Close');
+  await until('the settings panel to close', async () => !(await active('UI/Settings')), 10);
+
   // Frame time under the driver at 1280x720: 120 frames, then a screenshot so the GPU has finished them.
   const t0 = performance.now();
   await step(120);
@@ -551,6 +567,18 @@ try {
     check(`the game draws ${want[0]}x${want[1]} pixels in a ${view.width}x${view.height} window at ` +
           `${view.deviceScaleFactor}x`, screen[0] === want[0] && screen[1] === want[1], JSON.stringify(screen));
   }
+  // Driven, game time stands still between commands; a resize then (which clears the canvas) draws the
+  // last frame again at the new size, so the canvas never stays blank until the next command.
+  await page.setViewport({width: 960, height: 540, deviceScaleFactor: 1, hasTouch: true});
+  const resizedTo = await page.waitForFunction('document.getElementById("canvas").width === 960', {timeout: 15000})
+    .then(() => true, () => false);
+  await page.evaluate(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(r)))));
+  const between = variety(decodePng(Buffer.from(await page.screenshot({type: 'png'}))));
+  check('driven, a resize between commands shows the scene at the new size, not a blank canvas',
+        resizedTo && between.colours > 150, `canvas resized: ${resizedTo}; ${between.colours} colours`);
+  await page.setViewport({width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: true});
+  await page.waitForFunction('document.getElementById("canvas").width === 1280', {timeout: 15000}).catch(() => {});
+  await step(1);
 
   // 3. The same event from the desktop build is the same bytes.
   const desktop = desktopProgram('any');
