@@ -22,6 +22,11 @@
 namespace app {
 namespace {
 
+// Limits of what a recording can hold: a side of a screen, and a frame number (about 12 days at 60
+// frames a second), past which a replay would run practically for ever.
+constexpr int kMaxRecordedSide = 16384;
+constexpr uint64_t kMaxRecordedFrames = uint64_t(1) << 26;
+
 // A 64-bit digest (FNV-1a over 64-bit words, then a final mix): enough to tell two runs apart, and
 // cheap enough to take over every paint surface at each stage change.
 class Digest {
@@ -284,11 +289,20 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
     error = "'" + path + "' holds the last moments of a session, which starts mid-way and cannot be played back";
     return std::nullopt;
   }
+  // What a recorder can have written: the frame time of --frame-time and a screen a window can have. A
+  // frame time of 0 would stop the replay's clock, and a huge screen would be allocated.
+  const double frameTime = h["frameTime"].get<double>();
+  const int width = h["size"][0].get<int>(), height = h["size"][1].get<int>();
+  if (!(frameTime > 0.0 && frameTime <= 1.0) || width < 1 || height < 1 || width > kMaxRecordedSide ||
+      height > kMaxRecordedSide) {
+    error = "'" + path + "': the header's frame time or screen size is out of range";
+    return std::nullopt;
+  }
   rec.header = {.version = h["version"],
                 .frameTime = h["frameTime"],
                 .seed = h["seed"],
                 .settingsDigest = h["settings"],
-                .size = {h["size"][0].get<int>(), h["size"][1].get<int>()}};
+                .size = {width, height}};
   int lineNo = 2;
   uint64_t lastFrame = 0;
   while (std::getline(in, line)) {
@@ -302,6 +316,7 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
     };
     if (!(ls >> item.frame >> kind)) return bad("no frame and kind");
     if (item.frame < lastFrame) return bad("frames go backwards");
+    if (item.frame > kMaxRecordedFrames) return bad("the frame number is past any session's length");
     lastFrame = item.frame;
     eng::InputEvent e;
     using T = eng::InputEvent::Type;
@@ -340,7 +355,9 @@ std::optional<Recording> ReadRecording(const std::string& path, std::string& err
       e.type = T::Wheel;
       if (!(ls >> e.pos.x)) return bad("a wheel needs its notches");
     } else if (kind == "s") {
-      if (!(ls >> item.size.x >> item.size.y) || item.size.x < 1 || item.size.y < 1) return bad("a size needs w and h");
+      if (!(ls >> item.size.x >> item.size.y) || item.size.x < 1 || item.size.y < 1 || item.size.x > kMaxRecordedSide ||
+          item.size.y > kMaxRecordedSide)
+        return bad("a size needs w and h");
     } else if (kind == "c") {
       Checkpoint cp;
       cp.frame = item.frame;

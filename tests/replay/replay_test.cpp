@@ -129,10 +129,23 @@ TEST_F(ReplayTest, ACutShortRecordingStillReadsAndDamagedOnesNameTheirLine) {
 
   const std::string good = Read(file);
   const std::string header = good.substr(0, good.find('\n', good.find('\n') + 1) + 1);
+  // The header with one field's text replaced.
+  auto headerWith = [&header](const std::string& field, const std::string& value) {
+    const size_t at = header.find("\"" + field + "\":");
+    const size_t from = at + field.size() + 3;
+    const size_t to = header[from] == '[' ? header.find(']', from) + 1 : header.find_first_of(",}", from);
+    return header.substr(0, from) + value + header.substr(to);
+  };
   const struct {
     std::string text;
     const char* says;
   } cases[] = {
+      {headerWith("frameTime", "0") + "3 e\n", "frame time or screen size is out of range"},
+      {headerWith("frameTime", "-1") + "3 e\n", "frame time or screen size is out of range"},
+      {headerWith("size", "[0,720]") + "3 e\n", "frame time or screen size is out of range"},
+      {headerWith("size", "[100000,720]") + "3 e\n", "frame time or screen size is out of range"},
+      {header + "18446744073709551615 e\n", "line 3: the frame number is past any session's length"},
+      {header + "3 s 1 99999\n", "line 3: a size needs w and h"},
       {"", "not a recording"},
       {"CWREC 99\n{}\n", "not a recording"},
       {"CWREC 1\n{\"version\":3}\n", "header is damaged"},
