@@ -11,11 +11,15 @@ namespace game {
 void CameraController::OnCreate() {
   eng::Scene* s = &scene();
   const eng::ObjectHandle self = gameObject().handle();
-  GameManager::onChangeState.push_back([this, s, self](GameState state) {
-    // A camera removed from the scene before the broadcast list is cleared hears nothing.
-    if (s->Get(self)) MoveState(state);
+  std::weak_ptr<bool> alive = alive_;
+  GameManager::onChangeState.push_back([this, s, self, alive](GameState state) {
+    // A camera removed from the scene before the broadcast list is cleared hears nothing, nor does one
+    // whose scene is gone (the list is class-wide: another game in the process may still broadcast).
+    if (!alive.expired() && s->Get(self)) MoveState(state);
   });
 }
+
+void CameraController::OnDestroy() { alive_.reset(); }
 
 void CameraController::FlyTo(const eng::Transform* marker, bool rotate, const char* name) {
   if (!marker) {

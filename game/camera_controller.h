@@ -2,6 +2,8 @@
 // CameraController: flies the main camera to a fixed viewpoint whenever the game state changes. It
 // sits on the main camera's object, moves its own transform and is the only listener of
 // GameManager::onChangeState.
+#include <memory>
+
 #include "engine/core/component.h"
 #include "game/game_types.h"
 
@@ -31,8 +33,10 @@ class CameraController : public eng::Component {
   // Subscribes MoveState to the game-state broadcast (never unsubscribed: the GameManager clears its
   // listeners when the scene goes).
   void OnCreate() override;
+  void OnDestroy() override;
 
  private:
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // expires with the component
   void FlyTo(const eng::Transform* marker, bool rotate, const char* name);
 };
 
