@@ -44,6 +44,16 @@ void ReadPlacement(const json& parent, const char* key, Placement& out, const st
   ReadVec3(parent[key], "euler", out.euler, origin);
 }
 
+// The section under key when it is an object; null when it is missing, or (logged) of another type.
+const json* Section(const json& parent, const std::string& key, const std::string& origin) {
+  if (!parent.contains(key)) return nullptr;
+  if (!parent[key].is_object()) {
+    eng::LogError("scene", origin + ": '" + key + "' must be an object; keeping its defaults");
+    return nullptr;
+  }
+  return &parent[key];
+}
+
 }  // namespace
 
 SceneData ParseSceneData(const std::string& text, const std::string& origin) {
@@ -53,22 +63,22 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     eng::LogError("scene", origin + ": not a JSON object; using the built-in scene values");
     return d;
   }
-  if (j.contains("light") && j["light"].is_object()) {
-    const json& l = j["light"];
+  if (const json* light = Section(j, "light", origin)) {
+    const json& l = *light;
     ReadVec3(l, "euler", d.lightEuler, origin);
     if (l.contains("intensity") && l["intensity"].is_number()) d.lightIntensity = l["intensity"].get<float>();
     if (l.contains("color")) ReadVec4(l["color"], d.lightColor);
   }
-  if (j.contains("camera") && j["camera"].is_object()) {
-    const json& c = j["camera"];
+  if (const json* camera = Section(j, "camera", origin)) {
+    const json& c = *camera;
     ReadVec3(c, "position", d.cameraPosition, origin);
     ReadVec3(c, "euler", d.cameraEuler, origin);
     if (c.contains("fieldOfView") && c["fieldOfView"].is_number()) d.cameraFieldOfView = c["fieldOfView"].get<float>();
     if (c.contains("minHorizontalFieldOfView") && c["minHorizontalFieldOfView"].is_number()) {
       d.cameraMinHorizontalFieldOfView = c["minHorizontalFieldOfView"].get<float>();
     }
-    if (c.contains("viewpoints") && c["viewpoints"].is_object()) {
-      const json& v = c["viewpoints"];
+    if (const json* viewpoints = Section(c, "viewpoints", origin)) {
+      const json& v = *viewpoints;
       Viewpoints& vp = d.viewpoints;
       for (auto [key, target] : {std::pair<const char*, Placement*>{"character", &vp.character},
                                  {"clean", &vp.clean},
@@ -82,12 +92,11 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
       }
     }
   }
-  if (j.contains("controllers") && j["controllers"].is_object()) {
+  if (const json* controllers = Section(j, "controllers", origin)) {
     for (int i = 0; i < game::kControllerCount; ++i) {
-      const char* name = game::ControllerName(game::Controller(i));
-      if (!j["controllers"].contains(name)) continue;
-      const json& c = j["controllers"][name];
-      if (!c.is_object()) continue;
+      const json* placement = Section(*controllers, game::ControllerName(game::Controller(i)), origin);
+      if (!placement) continue;
+      const json& c = *placement;
       ReadVec3(c, "shell", d.controllers[i].shell, origin);
       ReadVec3(c, "end", d.controllers[i].end, origin);
       ReadVec3(c, "endEuler", d.controllers[i].endEuler, origin);
@@ -98,9 +107,10 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
                              {"bench", &d.bench},
                              {"couch", &d.couch},
                              {"showcase", &d.showcase}}) {
-    if (!j.contains(key) || !j[key].is_object()) continue;
-    ReadVec3(j[key], "position", target->position, origin);
-    ReadVec3(j[key], "euler", target->euler, origin);
+    const json* placement = Section(j, key, origin);
+    if (!placement) continue;
+    ReadVec3(*placement, "position", target->position, origin);
+    ReadVec3(*placement, "euler", target->euler, origin);
   }
   if (j.contains("customers")) ParseCustomersData(j["customers"], d.customers, origin);
   if (j.contains("startController") && j["startController"].is_string()) {
@@ -108,7 +118,7 @@ SceneData ParseSceneData(const std::string& text, const std::string& origin) {
     if (!game::ParseController(s, d.startController))
       eng::LogError("scene", origin + ": unknown startController '" + s + "'");
   }
-  if (j.contains("fireworks") && j["fireworks"].is_object()) {
+  if (Section(j, "fireworks", origin)) {
     const JsonFields f(j["fireworks"], "fireworks", origin);
     FireworksData& fw = d.fireworks;
     if (j["fireworks"].contains("sparks")) {
