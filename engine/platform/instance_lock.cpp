@@ -36,6 +36,8 @@ InstanceLock::Result InstanceLock::Take(const std::string& path) {
 InstanceLock::~InstanceLock() {
 #if !defined(__EMSCRIPTEN__)
   if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
+#else
+  (void)fd_;
 #endif
 }
 
