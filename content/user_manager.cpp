@@ -1,5 +1,6 @@
 #include "content/user_manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -57,15 +58,40 @@ void UserManager::Save() {
   settings->SetString(kKey, WriteUserData(data));
 }
 
-void UserManager::AddCoins(int amount) {
+int64_t UserManager::Add(int amount) {
   const int64_t sum = int64_t(data.money) + amount;
   const int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
   if (sum < lo || sum > hi) eng::LogWarn(kTag, "coin balance would overflow; keeping it at the limit");
+  const int32_t before = data.money;
   data.money = int32_t(sum < lo ? lo : sum > hi ? hi : sum);
+  return int64_t(data.money) - before;
+}
+
+void UserManager::AddCoins(int amount) {
+  if (amount > 0 && heldBack_ > 0) {
+    const int shown = std::min(amount, heldBack_);
+    heldBack_ -= shown;
+    amount -= shown;
+    if (amount == 0) {
+      ShowBalance();
+      return;
+    }
+  }
+  Add(amount);
+  ShowBalance();
+  Save();
+}
+
+void UserManager::PayAhead(int amount) {
+  if (amount <= 0) {
+    AddCoins(amount);
+    return;
+  }
+  heldBack_ += int(Add(amount));
   ShowBalance();
   Save();
 }
 
 void UserManager::ShowBalance() {
-  if (onBalanceText) onBalanceText(std::to_string(data.money));
+  if (onBalanceText) onBalanceText(std::to_string(int64_t(data.money) - heldBack_));
 }

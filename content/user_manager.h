@@ -1,6 +1,7 @@
 #pragma once
 // Owns the player's record: loads it from the stored settings when created, shows the coin balance
 // and writes the whole record back after every change.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -35,8 +36,15 @@ class UserManager : public eng::Component {
   // Sets the stored "user_data" text to the record's JSON (committed with the frame).
   void Save();
   // Adds amount (negative lowers it; the balance saturates at the 32-bit limits), updates the
-  // display and saves.
+  // display and saves. A positive amount first comes out of what PayAhead holds back from the display:
+  // that part is already in the record, so it only raises the display.
   void AddCoins(int amount);
+  // Adds a payment that coin pictures will show landing later: the record takes it and is saved at once,
+  // so a game that stops before the pictures land keeps it; the display leaves it out until AddCoins
+  // calls of the same total show it.
+  void PayAhead(int amount);
+  // What PayAhead has paid that the display does not show yet.
+  int heldBack() const { return heldBack_; }
 
  protected:
   void OnCreate() override;
@@ -44,4 +52,8 @@ class UserManager : public eng::Component {
 
  private:
   void ShowBalance();
+  // Adds amount to `money`, saturating at the 32-bit limits; returns what was really added.
+  int64_t Add(int amount);
+
+  int heldBack_ = 0;
 };

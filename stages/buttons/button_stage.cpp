@@ -179,6 +179,10 @@ void ButtonStage::End() {
   }
   delivering_ = true;
   if (canvas) canvas->SetActive(false);
+  // The hand-back's payment goes into the record now, before its coin pictures fly: a game that stops
+  // during the delivery keeps what the player earned. The landing pictures then show it on the balance.
+  if (!coins.empty() && buttonPos && coinTarget && UserManager::instance)
+    UserManager::instance->PayAhead(int(coins.size()) * kCoinsPerPicture);
   // The two move as one from here on.
   baseController->SetParent(controller, true);
   GameManager::ChangeState(game::GameState::Buttons);

@@ -1,16 +1,19 @@
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <glm/geometric.hpp>
 
 #include "app/autoplay.h"
 #include "buttons_fixture.h"
+#include "content/user_data.h"
 #include "content/user_manager.h"
 #include "customers/character_queue.h"
 #include "engine/audio/audio.h"
 #include "engine/platform/settings.h"
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "stages/buttons/button_button.h"
 
@@ -159,6 +162,12 @@ TEST_F(ButtonsTest, DeliveryRunsOnItsTimelineAndEndsWithCoinsThePopUpAndStageZer
   EXPECT_FALSE(Obj("UI/6 Buttons Screen").activeSelf());
   EXPECT_EQ(game::GameManager::gameState, game::GameState::Buttons);
   EXPECT_EQ(Base().parent(), &Shell()) << "the base moves with the shell";
+  // The payment is stored when the controller is handed back, so a game stopped during the delivery
+  // keeps it; the balance shows it only as the coins land.
+  const std::string paid = std::to_string(money0 + 10 * int(stage->coins.size()));
+  const eng::Text& balance = *Obj("UI/HUD/Coins/Amount").GetComponent<eng::Text>();
+  EXPECT_EQ(ReadUserData(settings().GetString("user_data", "")).data.money, std::stoi(paid));
+  EXPECT_EQ(balance.text, std::to_string(money0));
 
   Until(t0 + 0.75 - 2 * kDt);
   EXPECT_GT(glm::length(q.characters[0]->position() - q.couchPosition1->position()), 0.1f) << "no couch yet";
@@ -195,8 +204,10 @@ TEST_F(ButtonsTest, DeliveryRunsOnItsTimelineAndEndsWithCoinsThePopUpAndStageZer
   EXPECT_TRUE(Obj("UI/Payout/Coin 1").activeSelf()) << "the payout has begun";
   EXPECT_EQ(Shell().parent(), nullptr);
   EXPECT_EQ(Base().parent(), nullptr) << "shell and base both at the top level, apart";
+  EXPECT_EQ(balance.text, std::to_string(money0)) << "no coin has landed yet";
   Seconds(2.0);
   EXPECT_EQ(UserManager::instance->data.money, money0 + 10 * int(stage->coins.size()));
+  EXPECT_EQ(balance.text, paid);
 }
 
 TEST_F(ButtonsTest, ThePopUpOpensOnTheFirstDeliveryOnly) {

@@ -63,6 +63,34 @@ TEST_F(UserManagerTest, TenCoinPaymentsAreEachStoredWithTheNewBalance) {
   EXPECT_EQ(s.manager->data.money, 100);
 }
 
+TEST_F(UserManagerTest, APaymentAheadIsStoredAtOnceAndShownAsItsCoinsLand) {
+  auto settings = eng::Settings::InMemory();
+  ManagerScene s(*settings);
+  s.manager->AddCoins(40);
+  s.manager->PayAhead(100);
+  // Stored whole before any coin lands, so a game that stops now keeps it; the display waits.
+  EXPECT_EQ(ReadUserData(settings->GetString("user_data")).data.money, 140);
+  EXPECT_EQ(s.shown.back(), "40");
+  EXPECT_EQ(s.manager->heldBack(), 100);
+  for (int i = 1; i <= 10; ++i) {
+    s.manager->AddCoins(10);
+    EXPECT_EQ(s.shown.back(), std::to_string(40 + 10 * i));
+    EXPECT_EQ(s.manager->data.money, 140) << "a landing coin of a payment made ahead pays nothing more";
+  }
+  EXPECT_EQ(s.manager->heldBack(), 0);
+  // Past what was paid ahead (a second payout of the same pictures), coins pay again.
+  s.manager->AddCoins(10);
+  EXPECT_EQ(ReadUserData(settings->GetString("user_data")).data.money, 150);
+  EXPECT_EQ(s.shown.back(), "150");
+  // At the limit only what the record took is held back, so the display meets the balance again.
+  s.manager->AddCoins(2147483647 - 150 - 20);
+  s.manager->PayAhead(100);
+  EXPECT_EQ(s.manager->heldBack(), 20);
+  s.manager->AddCoins(10);
+  s.manager->AddCoins(10);
+  EXPECT_EQ(s.shown.back(), "2147483647");
+}
+
 TEST_F(UserManagerTest, BalanceMovesBothWaysAndStopsAtTheIntegerLimits) {
   auto settings = eng::Settings::InMemory();
   ManagerScene s(*settings);
