@@ -74,6 +74,7 @@ void CharacterStage::SelectCharacter() {
   gm->ClearChoices();
   gm->SelectStage(game::kCleanStage);
   PrepareCurrentModel();
+  for (const auto& prepare : gm->onAccept) prepare();
 }
 
 void CharacterStage::PrepareCurrentModel() {

@@ -52,6 +52,9 @@ class GameManager : public eng::Component {
 
   // --- built before the first frame ---
   std::vector<IGameStage*> stages;
+  // Called, in order, each time a customer is accepted (before the clean stage begins): work for the
+  // stages ahead, such as pictures drawn on worker threads while the player scrapes.
+  std::vector<std::function<void()>> onAccept;
   IGameStage* currentStage = nullptr;
 
   // Turns the light, ends the running stage and begins stage i (the same stage again: Done, then Begin).

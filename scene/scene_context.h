@@ -8,6 +8,10 @@
 
 class UserManager;
 
+namespace eng {
+class Texture;
+}
+
 namespace game {
 class GameManager;
 }
@@ -24,6 +28,10 @@ struct SceneContext {
   eng::GameObject& stagesRoot;  // "Stages": every stage object is a child of it
   eng::GameObject& selector;    // "UI/Stage Selector", the decoration choice after cleaning
 };
+
+// Has a picture the stages ahead show (drawn when first used) drawn on a worker thread each time a
+// customer is accepted, so its stage's first frame does not draw it (workshop_scene.cpp).
+void PrepareWhenAccepted(game::GameManager& gm, std::shared_ptr<eng::Texture> texture);
 
 // One builder per stage index; each makes its stage object (with its IGameStage component) under
 // "Stages", its screen under "UI", and anything else the stage needs, and returns the stage object.

@@ -1,5 +1,7 @@
 #include "scene/workshop_scene.h"
 
+#include <future>
+
 #include "content/catalog_manager.h"
 #include "content/user_manager.h"
 #include "customers/build/customer_rig.h"
@@ -13,6 +15,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/screen_fit.h"
 #include "engine/ui/text.h"
@@ -104,6 +107,31 @@ void BuildRoom(eng::Scene& s, const SceneData& data) {
   scraper.transform().SetEulerAngles({90, 20, 0});
 }
 
+// Every mesh of one controller model, and the texels its change counter counts.
+struct ControllerMeshes {
+  models::ModelMesh shell, base;
+  models::ModelMesh lowShell, lowBase;        // the shadows on the counter, and the copies shown small
+  models::ModelMesh lowestShell, lowestBase;  // the copies shown smallest
+  std::shared_ptr<eng::Texture> dirt;         // being drawn on a worker thread, when asked for
+};
+
+// With `drawDirt`, the model's dirt is drawn on a worker thread from the moment its shell is made.
+ControllerMeshes BuildControllerMeshes(game::Controller model, bool drawDirt) {
+  namespace m = models;
+  ControllerMeshes c{.shell = m::BuildShell(model), .base = {}};
+  DirtCountedTexels(model, c.shell.mesh);
+  if (drawDirt) {
+    c.dirt = DirtTexture(model);
+    c.dirt->PrepareAhead();
+  }
+  c.base = m::BuildBase(model);
+  c.lowShell = m::BuildShell(model, m::ModelDetail::Low);
+  c.lowBase = m::BuildBase(model, m::ModelDetail::Low);
+  c.lowestShell = m::BuildShell(model, m::ModelDetail::Lowest);
+  c.lowestBase = m::BuildBase(model, m::ModelDetail::Lowest);
+  return c;
+}
+
 // Shells, bases and finished models of the three controllers; only the current model's shell and base
 // are shown. The base's first material carries the button colour and icon sheet.
 void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& gm) {
@@ -114,13 +142,21 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
   GameObject* bases[3];
   GameObject* ends[3];
   eng::MeshRenderer* endBases[3];
+  // The models' meshes are built side by side: the other two on worker threads while this one builds
+  // the model at the counter and, once its shell is made, has its dirt drawn on another.
+  std::future<ControllerMeshes> meshesOf[3];
+  const int start = int(data.startController);
+  for (int i = 0; i < 3; ++i) {
+    if (i != start) meshesOf[i] = std::async(std::launch::async, BuildControllerMeshes, game::Controller(i), false);
+  }
+  ControllerMeshes startMeshes = BuildControllerMeshes(data.startController, true);
   for (int i = 0; i < 3; ++i) {
     const auto model = game::Controller(i);
     const std::string name = game::ControllerName(model);
-    // The low-detail build: the shadows on the counter, and the copies shown small.
-    const m::ModelMesh lowShell = m::BuildShell(model, m::ModelDetail::Low);
-    const m::ModelMesh lowBase = m::BuildBase(model, m::ModelDetail::Low);
-    const m::ModelMesh shell = m::BuildShell(model), base = m::BuildBase(model);
+    const ControllerMeshes meshes = i == start ? std::move(startMeshes) : meshesOf[i].get();
+    const m::ModelMesh& lowShell = meshes.lowShell;
+    const m::ModelMesh& lowBase = meshes.lowBase;
+    const m::ModelMesh &shell = meshes.shell, &base = meshes.base;
     // The shell is finely divided where it curves and flat on top: lit per vertex like the props.
     shells[i] = &AddModel(s, name, &controllers, shell,
                           {.shader = kPropShader,
@@ -138,10 +174,14 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     paintable.SetSlot({0, "_MainTex"});
     paintable.SetSourceTexture(DirtTexture(model));
     paintable.activateOnStart = true;
+    if (i == start) paintable.PrepareAhead();  // its texel map, on a worker while the scene is built
     auto& counter = shells[i]->AddComponent<eng::ChangeCounter>();
     counter.paintable = &paintable;
     counter.reference = DirtTexture(model);
-    counter.counted = DirtCountedTexels(model);
+    counter.counted = DirtCountedTexels(model, shell.mesh);
+    // The others' dirt is drawn once a customer is accepted, so the next one who brings another
+    // model finds it ready.
+    PrepareWhenAccepted(gm, DirtTexture(model));
     bases[i] = &AddModel(
         s, name + " Base", &controllers, base,
         {.castShadow = true, .shadowPlaneY = 1.055f, .shadowModel = &lowBase, .shadowCell = kCounterShadowCell});
@@ -153,8 +193,8 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
     ends[i]->transform().SetEulerAngles(data.controllers[i].endEuler);
     ends[i]->transform().SetLocalScale(glm::vec3(data.controllers[i].endScale));
     // Shown small (the showcase shelf, the hand copies): drawn at low detail at that size.
-    const m::ModelMesh lowestShell = m::BuildShell(model, m::ModelDetail::Lowest);
-    const m::ModelMesh lowestBase = m::BuildBase(model, m::ModelDetail::Lowest);
+    const m::ModelMesh& lowestShell = meshes.lowestShell;
+    const m::ModelMesh& lowestBase = meshes.lowestBase;
     AddModel(s, "Shell", ends[i], shell, {.lods = {{&lowShell, kLowDetailBelow}, {&lowestShell, kLowestDetailBelow}}});
     GameObject& endBase =
         AddModel(s, "Base", ends[i], base, {.lods = {{&lowBase, kLowDetailBelow}, {&lowestBase, kLowestDetailBelow}}});
@@ -237,6 +277,10 @@ void BuildInterface(eng::Scene& s, UserManager& user) {
 }
 
 }  // namespace
+
+void PrepareWhenAccepted(game::GameManager& gm, std::shared_ptr<eng::Texture> texture) {
+  gm.onAccept.push_back([texture = std::move(texture)] { texture->PrepareAhead(); });
+}
 
 void BuildWorkshop(eng::Scene& s, const WorkshopServices& services) {
   ENG_ASSERT(services.settings != nullptr, "BuildWorkshop needs the stored settings");

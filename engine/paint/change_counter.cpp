@@ -59,16 +59,18 @@ void ChangeCounter::Build() {
     }
     ref = surface->CommittedImage();
   }
-  const TexelMap* map = watched_->texelMap();
   if (counted && counted->width() == surface->width() && counted->height() == surface->height()) {
-    map = counted.get();
-  } else if (counted) {
+    tally_.emplace(std::move(ref), threshold, counted.get());
+    tally_->Recount(surface->CommittedImage());
+    return;
+  }
+  if (counted) {
     LogError("paint", std::string("change counter on '") + gameObject().Path() +
                           "': the counted texels are mapped for " + std::to_string(counted->width()) + "x" +
                           std::to_string(counted->height()) + ", the surface is " + std::to_string(surface->width()) +
                           "x" + std::to_string(surface->height()) + "; counting every texel");
   }
-  tally_.emplace(std::move(ref), threshold, map);
+  tally_.emplace(std::move(ref), threshold, watched_->texelMap());
   tally_->Recount(surface->CommittedImage());
 }
 

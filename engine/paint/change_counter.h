@@ -16,7 +16,7 @@ namespace eng {
 
 class PaintableTexture;
 class PaintWorld;
-class TexelMap;
+class TexelMask;
 class Texture;
 
 class ChangeCounter : public Cloneable<ChangeCounter> {
@@ -32,9 +32,9 @@ class ChangeCounter : public Cloneable<ChangeCounter> {
   std::shared_ptr<Texture> reference;
   // A texel counts as changed when a channel differs from the reference by more than this (0..255).
   int threshold = 0;
-  // The texels that count; null: every texel the watched paintable maps. A map of another size than
+  // The texels that count; null: every texel the watched paintable maps. A mask of another size than
   // the surface is logged and every mapped texel counts instead.
-  std::shared_ptr<const TexelMap> counted;
+  std::shared_ptr<const TexelMask> counted;
 
   // Share of the counted texels still unchanged, floored: 100 while nothing changed and while the
   // paintable is inactive.

@@ -29,13 +29,29 @@ ChangeTally::ChangeTally(Image reference, int threshold, const TexelMap* counted
   if (counted) {
     ENG_ASSERT(counted->width() == reference_.width && counted->height() == reference_.height,
                "ChangeTally: the texel map must have the reference image's size");
-    counted_ = 0;
-    for (int y = 0; y < reference_.height; ++y) {
-      for (int x = 0; x < reference_.width; ++x) {
-        const bool in = counted->Covers(x, y);
-        state_[size_t(y) * size_t(reference_.width) + size_t(x)] = in ? kUnchanged : kNotCounted;
-        counted_ += in ? 1 : 0;
-      }
+    CountOnly([counted](int x, int y) { return counted->Covers(x, y); });
+  }
+}
+
+ChangeTally::ChangeTally(Image reference, int threshold, const TexelMask* counted)
+    : reference_(std::move(reference)), threshold_(std::clamp(threshold, 0, 255)) {
+  state_.assign(reference_.pixels.size(), kUnchanged);
+  counted_ = state_.size();
+  if (counted) {
+    ENG_ASSERT(counted->width() == reference_.width && counted->height() == reference_.height,
+               "ChangeTally: the texel mask must have the reference image's size");
+    CountOnly([counted](int x, int y) { return counted->Covers(x, y); });
+  }
+}
+
+template <class Covers>
+void ChangeTally::CountOnly(Covers&& covers) {
+  counted_ = 0;
+  for (int y = 0; y < reference_.height; ++y) {
+    for (int x = 0; x < reference_.width; ++x) {
+      const bool in = covers(x, y);
+      state_[size_t(y) * size_t(reference_.width) + size_t(x)] = in ? kUnchanged : kNotCounted;
+      counted_ += in ? 1 : 0;
     }
   }
 }

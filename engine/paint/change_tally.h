@@ -14,12 +14,15 @@
 namespace eng {
 
 class TexelMap;
+class TexelMask;
 
 class ChangeTally {
  public:
   // reference: the unchanged state (copied). threshold: 0..255 per channel. counted: when given, only
   // texels this map covers are counted (texels no brush can reach would otherwise pad the share).
   ChangeTally(Image reference, int threshold, const TexelMap* counted = nullptr);
+  // The same, counting the texels `counted` covers.
+  ChangeTally(Image reference, int threshold, const TexelMask* counted);
 
   // Recomputes every texel of current (same size as the reference).
   void Recount(const Image& current);
@@ -36,6 +39,9 @@ class ChangeTally {
 
  private:
   bool Differs(Rgba8 a, Rgba8 b) const;
+  // Marks every texel covers(x, y) rejects as not counted.
+  template <class Covers>
+  void CountOnly(Covers&& covers);
 
   Image reference_;
   int threshold_ = 0;

@@ -21,6 +21,10 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The sub-mesh a slot paints: a slot beyond the mesh's sub-meshes paints the last one.
+int MappedSubMesh(const Mesh& mesh, int slotIndex) {
+  return mesh.data().subMeshes.empty() ? -1 : std::min(slotIndex, int(mesh.subMeshCount()) - 1);
+}
 }  // namespace
 
 bool ParseHtmlColor(std::string_view text, glm::vec4* out) {
@@ -74,6 +78,26 @@ bool PaintableTexture::SetColorFromHtml(std::string_view text) {
 
 MeshRenderer* PaintableTexture::Renderer() const { return gameObject().GetComponent<MeshRenderer>(); }
 
+void PaintableTexture::PrepareAhead() {
+  MeshRenderer* renderer = Renderer();
+  if (!renderer || !renderer->mesh() || slot_.index < 0 || size_t(slot_.index) >= renderer->materialCount()) return;
+  std::shared_ptr<Texture> source = source_;
+  if (!source && renderer->sharedMaterialPtr(size_t(slot_.index))) {
+    source = renderer->sharedMaterialPtr(size_t(slot_.index))
+                 ->GetTexture(slot_.property.empty() ? std::string("_MainTex") : slot_.property);
+  }
+  const std::shared_ptr<Mesh>& mesh = renderer->mesh();
+  const MeshData& data = mesh->data();
+  if (!source || source->width() <= 0 || source->height() <= 0 || data.uvs.empty() ||
+      data.uvs.size() != data.positions.size()) {
+    return;
+  }
+  // The cache every paint world uses (PaintWorld::maps), so this works before the world exists.
+  TexelMapCache::Shared().Prefetch(
+      std::shared_ptr<const MeshData>(mesh, &data),
+      TexelMapDesc{.width = source->width(), .height = source->height(), .subMesh = MappedSubMesh(*mesh, slot_.index)});
+}
+
 glm::mat4 PaintableTexture::localToWorld() const { return gameObject().transform().localToWorld(); }
 
 bool PaintableTexture::Activate() {
@@ -113,8 +137,7 @@ bool PaintableTexture::Activate() {
   // The texel map comes before the source's pixels: a source drawn when first read may fit its
   // picture to this very surface, and finds the map in the shared cache instead of making another.
   // A slot beyond the mesh's sub-meshes paints the last one.
-  const uint32_t subs = mesh->subMeshCount();
-  const int subMesh = mesh->data().subMeshes.empty() ? -1 : std::min(slot.index, int(subs) - 1);
+  const int subMesh = MappedSubMesh(*mesh, slot.index);
   const std::shared_ptr<const MeshData> meshData(mesh, &mesh->data());
   std::shared_ptr<const TexelMap> map = world->maps().Get(
       meshData, TexelMapDesc{.width = source->width(), .height = source->height(), .subMesh = subMesh});

@@ -26,8 +26,8 @@ class Texture;
 
 // Which texture of which material a paintable paints into.
 struct MaterialSlot {
-  int index = 0;                     // material slot of the renderer (also the sub-mesh mapped)
-  std::string property = "_MainTex"; // texture property of that material
+  int index = 0;                      // material slot of the renderer (also the sub-mesh mapped)
+  std::string property = "_MainTex";  // texture property of that material
 };
 
 // Parses HTML colour text: "#RGB", "#RGBA", "#RRGGBB", "#RRGGBBAA" (hex digits, either case). False
@@ -60,6 +60,10 @@ class PaintableTexture : public Cloneable<PaintableTexture> {
   // False (logged) without a MeshRenderer with that slot, without a mesh with texture coordinates,
   // without a PaintWorld service, or with no source and no texture in the slot.
   bool Activate();
+  // Starts making the surface's texel map on a worker thread (the slot, source and mesh as they are
+  // now), so that the Activate to come finds it made rather than making it in its frame. Nothing when
+  // the map is made already or cannot be (Activate then says why).
+  void PrepareAhead();
   // Drops the surface; the slot gets back the texture it held before activation. Nothing when inactive.
   void Deactivate();
   bool active() const { return surface_ != nullptr; }

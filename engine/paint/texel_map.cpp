@@ -25,6 +25,84 @@ int8_t PackNormal(float v) {
 // Edge function: twice the signed area of (a, b, p).
 float Edge(glm::vec2 a, glm::vec2 b, glm::vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
 
+// The index range of the triangles a map of `desc` covers.
+void TriangleRange(const MeshData& mesh, const TexelMapDesc& desc, uint32_t& first, uint32_t& last) {
+  first = 0;
+  uint32_t count = uint32_t(mesh.indices.size());
+  if (desc.subMesh >= 0) {
+    ENG_ASSERT(mesh.subMeshes.empty() ? desc.subMesh == 0 : size_t(desc.subMesh) < mesh.subMeshes.size(),
+               "TexelMap sub-mesh index out of range; pass -1 for the whole mesh");
+    if (!mesh.subMeshes.empty()) {
+      first = mesh.subMeshes[size_t(desc.subMesh)].firstIndex;
+      count = mesh.subMeshes[size_t(desc.subMesh)].indexCount;
+    }
+  }
+  last = std::min<uint32_t>(first + count, uint32_t(mesh.indices.size()));
+}
+
+// One triangle in texel units (texel (x, y) has its centre at ((x + 0.5) / w, (y + 0.5) / h) in UV
+// space), ready to be rasterised. `inv` is 0 for a triangle that is degenerate in UV space.
+struct UvTriangle {
+  glm::vec2 a, b, c;
+  float inv = 0.0f;
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+};
+
+UvTriangle SetUpTriangle(glm::vec2 ua, glm::vec2 ub, glm::vec2 uc, int width, int height) {
+  const glm::vec2 size{float(width), float(height)};
+  UvTriangle t;
+  t.a = ua * size - 0.5f;
+  t.b = ub * size - 0.5f;
+  t.c = uc * size - 0.5f;
+  const float full = Edge(t.a, t.b, t.c);
+  if (std::fabs(full) < 1e-12f) return t;  // degenerate in UV space: covers no texel centre
+  t.x0 = std::max(0, int(std::ceil(std::min({t.a.x, t.b.x, t.c.x}))));
+  t.y0 = std::max(0, int(std::ceil(std::min({t.a.y, t.b.y, t.c.y}))));
+  t.x1 = std::min(width - 1, int(std::floor(std::max({t.a.x, t.b.x, t.c.x}))));
+  t.y1 = std::min(height - 1, int(std::floor(std::max({t.a.y, t.b.y, t.c.y}))));
+  t.inv = 1.0f / full;
+  return t;
+}
+
+// The columns of row y (a texel centre line) the triangle can cover: where the row crosses its edges,
+// widened by a texel each way so that no centre the edge tests accept is left out (their rounding is
+// far below a texel). A long thin triangle then costs its length in each row, not its bounding box.
+void RowRange(const UvTriangle& t, float y, int& x0, int& x1) {
+  float lo = INFINITY, hi = -INFINITY;
+  const glm::vec2* v[3] = {&t.a, &t.b, &t.c};
+  for (int e = 0; e < 3; ++e) {
+    const glm::vec2 p = *v[e], q = *v[(e + 1) % 3];
+    if (y < std::min(p.y, q.y) || y > std::max(p.y, q.y)) continue;
+    float x = p.x;
+    if (q.y != p.y) x = p.x + (q.x - p.x) * std::clamp((y - p.y) / (q.y - p.y), 0.0f, 1.0f);
+    lo = std::min({lo, x, p.y == q.y ? q.x : x});
+    hi = std::max({hi, x, p.y == q.y ? q.x : x});
+  }
+  if (!(lo <= hi)) {  // the row misses the triangle by a rounding: test the whole box row
+    x0 = t.x0;
+    x1 = t.x1;
+    return;
+  }
+  x0 = std::max(t.x0, int(std::floor(lo)) - 1);
+  x1 = std::min(t.x1, int(std::ceil(hi)) + 1);
+}
+
+// Calls fn(x, y, w0, w1, w2) for each texel whose centre the triangle covers, edges included, with its
+// barycentric weights. TexelMap and TexelMask both rasterise through here, so they agree texel for texel.
+template <class Fn>
+void ForEachCoveredTexel(const UvTriangle& t, Fn&& fn) {
+  for (int y = t.y0; y <= t.y1; ++y) {
+    int rx0 = 0, rx1 = -1;
+    RowRange(t, float(y), rx0, rx1);
+    for (int x = rx0; x <= rx1; ++x) {
+      const glm::vec2 p{float(x), float(y)};
+      const float w0 = Edge(t.b, t.c, p) * t.inv, w1 = Edge(t.c, t.a, p) * t.inv, w2 = Edge(t.a, t.b, p) * t.inv;
+      if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
+      fn(x, y, w0, w1, w2);
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const TexelMapDesc& desc) {
@@ -45,18 +123,9 @@ std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const Texe
     return map;
   }
 
-  uint32_t first = 0, count = uint32_t(mesh.indices.size());
-  if (desc.subMesh >= 0) {
-    ENG_ASSERT(mesh.subMeshes.empty() ? desc.subMesh == 0 : size_t(desc.subMesh) < mesh.subMeshes.size(),
-               "TexelMap sub-mesh index out of range; pass -1 for the whole mesh");
-    if (!mesh.subMeshes.empty()) {
-      first = mesh.subMeshes[size_t(desc.subMesh)].firstIndex;
-      count = mesh.subMeshes[size_t(desc.subMesh)].indexCount;
-    }
-  }
-  const uint32_t last = std::min<uint32_t>(first + count, uint32_t(mesh.indices.size()));
+  uint32_t first = 0, last = 0;
+  TriangleRange(mesh, desc, first, last);
 
-  const float w = float(desc.width), h = float(desc.height);
   float area = 0.0f;
   std::vector<TexelPoint>& pts = map->points_;
   std::vector<int32_t> triangleOfPoint;   // -1 for padding texels
@@ -69,17 +138,10 @@ std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const Texe
     }
     const glm::vec3 p0 = mesh.positions[i0], p1 = mesh.positions[i1], p2 = mesh.positions[i2];
     area += 0.5f * glm::length(glm::cross(p1 - p0, p2 - p0));
-    // Texel (x, y) has its centre at ((x + 0.5) / w, (y + 0.5) / h) in UV space.
-    const glm::vec2 a = mesh.uvs[i0] * glm::vec2(w, h) - 0.5f;
-    const glm::vec2 b = mesh.uvs[i1] * glm::vec2(w, h) - 0.5f;
-    const glm::vec2 c = mesh.uvs[i2] * glm::vec2(w, h) - 0.5f;
-    const float full = Edge(a, b, c);
-    if (std::fabs(full) < 1e-12f) continue;  // degenerate in UV space: covers no texel centre
-    const int x0 = std::max(0, int(std::ceil(std::min({a.x, b.x, c.x}))));
-    const int y0 = std::max(0, int(std::ceil(std::min({a.y, b.y, c.y}))));
-    const int x1 = std::min(desc.width - 1, int(std::floor(std::max({a.x, b.x, c.x}))));
-    const int y1 = std::min(desc.height - 1, int(std::floor(std::max({a.y, b.y, c.y}))));
-    const float inv = 1.0f / full;
+    const UvTriangle uv = SetUpTriangle(mesh.uvs[i0], mesh.uvs[i1], mesh.uvs[i2], desc.width, desc.height);
+    if (uv.inv == 0.0f) continue;
+    const glm::vec2 a = uv.a, b = uv.b, c = uv.c;
+    const float inv = uv.inv;
     // d(weight)/dx of each barycentric weight, from the edge functions' x derivatives.
     const int32_t tri = int32_t(stepOfTriangle.size());
     stepOfTriangle.push_back(p0 * (-(c.y - b.y) * inv) + p1 * (-(a.y - c.y) * inv) + p2 * (-(b.y - a.y) * inv));
@@ -91,28 +153,23 @@ std::shared_ptr<const TexelMap> TexelMap::Build(const MeshData& mesh, const Texe
     } else {
       n0 = n1 = n2 = glm::normalize(glm::cross(p1 - p0, p2 - p0));
     }
-    for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        const glm::vec2 p{float(x), float(y)};
-        const float w0 = Edge(b, c, p) * inv, w1 = Edge(c, a, p) * inv, w2 = Edge(a, b, p) * inv;
-        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
-        int32_t& slot = map->pointOfTexel_[size_t(y) * size_t(desc.width) + size_t(x)];
-        if (slot >= 0) continue;  // shared edge or overlapping UVs: the first triangle keeps the texel
-        TexelPoint tp;
-        tp.position = p0 * w0 + p1 * w1 + p2 * w2;
-        glm::vec3 n = n0 * w0 + n1 * w1 + n2 * w2;
-        const float len = glm::length(n);
-        if (len > 1e-12f) n /= len;
-        tp.nx = PackNormal(n.x);
-        tp.ny = PackNormal(n.y);
-        tp.nz = PackNormal(n.z);
-        tp.x = uint16_t(x);
-        tp.y = uint16_t(y);
-        slot = int32_t(pts.size());
-        pts.push_back(tp);
-        triangleOfPoint.push_back(tri);
-      }
-    }
+    ForEachCoveredTexel(uv, [&](int x, int y, float w0, float w1, float w2) {
+      int32_t& slot = map->pointOfTexel_[size_t(y) * size_t(desc.width) + size_t(x)];
+      if (slot >= 0) return;  // shared edge or overlapping UVs: the first triangle keeps the texel
+      TexelPoint tp;
+      tp.position = p0 * w0 + p1 * w1 + p2 * w2;
+      glm::vec3 n = n0 * w0 + n1 * w1 + n2 * w2;
+      const float len = glm::length(n);
+      if (len > 1e-12f) n /= len;
+      tp.nx = PackNormal(n.x);
+      tp.ny = PackNormal(n.y);
+      tp.nz = PackNormal(n.z);
+      tp.x = uint16_t(x);
+      tp.y = uint16_t(y);
+      slot = int32_t(pts.size());
+      pts.push_back(tp);
+      triangleOfPoint.push_back(tri);
+    });
   }
 
   // Gutter: each ring copies the point of an already mapped 4-neighbour into the uncovered texel.
@@ -300,28 +357,86 @@ bool TexelMap::CellRange(glm::vec3 lo, glm::vec3 hi, int c0[3], int c1[3]) const
   return true;
 }
 
+std::shared_ptr<const TexelMask> TexelMask::Build(const MeshData& mesh, const TexelMapDesc& desc,
+                                                  const std::function<bool(uint32_t, uint32_t, uint32_t)>& keep) {
+  ENG_ASSERT(desc.width > 0 && desc.height > 0 && desc.width <= 65535 && desc.height <= 65535,
+             "TexelMask needs a texture size in 1..65535");
+  auto mask = std::shared_ptr<TexelMask>(new TexelMask());
+  mask->width_ = desc.width;
+  mask->height_ = desc.height;
+  mask->covered_.assign(size_t(desc.width) * size_t(desc.height), 0);
+  if (mesh.uvs.size() != mesh.positions.size() || mesh.uvs.empty()) return mask;
+  uint32_t first = 0, last = 0;
+  TriangleRange(mesh, desc, first, last);
+  for (uint32_t t = first; t + 3 <= last; t += 3) {
+    const uint32_t i0 = mesh.indices[t], i1 = mesh.indices[t + 1], i2 = mesh.indices[t + 2];
+    if (i0 >= mesh.uvs.size() || i1 >= mesh.uvs.size() || i2 >= mesh.uvs.size()) {
+      LogError("paint", "mesh index out of range in triangle " + std::to_string(t / 3) + "; triangle skipped");
+      continue;
+    }
+    if (keep && !keep(i0, i1, i2)) continue;
+    const UvTriangle uv = SetUpTriangle(mesh.uvs[i0], mesh.uvs[i1], mesh.uvs[i2], desc.width, desc.height);
+    if (uv.inv == 0.0f) continue;
+    ForEachCoveredTexel(uv, [&](int x, int y, float, float, float) {
+      uint8_t& bit = mask->covered_[size_t(y) * size_t(desc.width) + size_t(x)];
+      mask->count_ += bit ? 0 : 1;
+      bit = 1;
+    });
+  }
+  return mask;
+}
+
 TexelMapCache& TexelMapCache::Shared() {
   static TexelMapCache cache;
   return cache;
 }
 
+namespace {
+// Sub-mesh 0 of a mesh without sub-meshes is the whole mesh: one map for both ways of asking.
+TexelMapDesc CacheKey(const MeshData& mesh, TexelMapDesc desc) {
+  if (desc.subMesh == 0 && mesh.subMeshes.empty()) desc.subMesh = -1;
+  return desc;
+}
+}  // namespace
+
+TexelMapCache::Entry* TexelMapCache::Find(const std::shared_ptr<const MeshData>& mesh, const TexelMapDesc& desc) {
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(),
+                     [](const Entry& e) { return e.mesh.expired() || (e.map.expired() && !e.pending.valid()); }),
+      entries_.end());
+  for (Entry& e : entries_) {
+    if (e.meshPtr == mesh.get() && e.width == desc.width && e.height == desc.height && e.subMesh == desc.subMesh &&
+        e.gutter == desc.gutter) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
 std::shared_ptr<const TexelMap> TexelMapCache::Get(const std::shared_ptr<const MeshData>& mesh,
                                                    const TexelMapDesc& desc) {
   ENG_ASSERT(mesh != nullptr, "TexelMapCache::Get needs a mesh");
-  // Sub-mesh 0 of a mesh without sub-meshes is the whole mesh: one map for both ways of asking.
-  const int subMesh = desc.subMesh == 0 && mesh->subMeshes.empty() ? -1 : desc.subMesh;
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const Entry& e) { return e.mesh.expired() || e.map.expired(); }),
-                 entries_.end());
-  for (const Entry& e : entries_) {
-    if (e.meshPtr == mesh.get() && e.width == desc.width && e.height == desc.height && e.subMesh == subMesh &&
-        e.gutter == desc.gutter) {
-      if (auto map = e.map.lock()) return map;
+  const TexelMapDesc key = CacheKey(*mesh, desc);
+  if (Entry* e = Find(mesh, key)) {
+    if (e->pending.valid()) {
+      std::shared_ptr<const TexelMap> map = e->pending.get();
+      e->pending = {};
+      e->map = map;
+      return map;
     }
+    if (auto map = e->map.lock()) return map;
   }
   auto map = TexelMap::Build(*mesh, desc);
-  entries_.push_back(Entry{mesh, mesh.get(), desc.width, desc.height, subMesh, desc.gutter, map});
+  entries_.push_back(Entry{mesh, mesh.get(), key.width, key.height, key.subMesh, key.gutter, map, {}});
   return map;
+}
+
+void TexelMapCache::Prefetch(const std::shared_ptr<const MeshData>& mesh, const TexelMapDesc& desc) {
+  ENG_ASSERT(mesh != nullptr, "TexelMapCache::Prefetch needs a mesh");
+  const TexelMapDesc key = CacheKey(*mesh, desc);
+  if (Find(mesh, key)) return;
+  auto pending = std::async(std::launch::async, [mesh, desc] { return TexelMap::Build(*mesh, desc); }).share();
+  entries_.push_back(Entry{mesh, mesh.get(), key.width, key.height, key.subMesh, key.gutter, {}, std::move(pending)});
 }
 
 }  // namespace eng

@@ -6,6 +6,8 @@
 // work. Runs are bucketed in a uniform grid and a brush visits only the cells its volume overlaps.
 // Built once per (mesh, sub-mesh, texture size) and shared through TexelMapCache.
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -128,6 +130,33 @@ class TexelMap {
   std::vector<CellContent> content_;
 };
 
+// Which texels of a texture a mesh covers, and nothing else: the texels TexelMap::Build would map for
+// the same mesh and desc without padding (desc.gutter is ignored), found by the same test, but with
+// no surface points, runs or grid, so it costs a small part of a map. What a change counter needs to
+// know of the texels that count.
+class TexelMask {
+ public:
+  // `keep`, when given, chooses the triangles (by their three vertex indices) that cover texels.
+  static std::shared_ptr<const TexelMask> Build(const MeshData& mesh, const TexelMapDesc& desc,
+                                                const std::function<bool(uint32_t, uint32_t, uint32_t)>& keep = {});
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool Covers(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+    return covered_[size_t(y) * size_t(width_) + size_t(x)] != 0;
+  }
+  // Covered texels.
+  size_t size() const { return count_; }
+  // One byte per texel, row by row: 1 where covered.
+  const std::vector<uint8_t>& covered() const { return covered_; }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<uint8_t> covered_;
+  size_t count_ = 0;
+};
+
 // Shares texel maps between paintable textures on the same mesh. Holds maps weakly: a map lives while
 // some surface uses it. Keyed by the mesh object itself, so a freed mesh never matches a new one.
 // Main thread only.
@@ -138,6 +167,10 @@ class TexelMapCache {
   static TexelMapCache& Shared();
   // Returns the map for (mesh, desc), building it on first use.
   std::shared_ptr<const TexelMap> Get(const std::shared_ptr<const MeshData>& mesh, const TexelMapDesc& desc);
+  // Starts building the map for (mesh, desc) on a worker thread unless it is made or being made, so
+  // that the Get that needs it finds it made (or waits only for the rest). The cache holds it until
+  // that Get; the mesh must not change meanwhile.
+  void Prefetch(const std::shared_ptr<const MeshData>& mesh, const TexelMapDesc& desc);
 
  private:
   struct Entry {
@@ -145,7 +178,10 @@ class TexelMapCache {
     const MeshData* meshPtr = nullptr;
     int width = 0, height = 0, subMesh = -1, gutter = 0;
     std::weak_ptr<const TexelMap> map;
+    std::shared_future<std::shared_ptr<const TexelMap>> pending;  // a Prefetch no Get has taken yet
   };
+  // The live entry for (mesh, desc), or null; forgets entries of freed meshes and maps.
+  Entry* Find(const std::shared_ptr<const MeshData>& mesh, const TexelMapDesc& desc);
   std::vector<Entry> entries_;
 };
 

@@ -106,11 +106,16 @@ Texture::Texture(DeferredTag, int width, int height, std::function<Image()> make
   desc_.height = height;
 }
 
+void Texture::PrepareAhead() {
+  if (!make_ || ahead_.valid()) return;
+  ahead_ = std::async(std::launch::async, make_);
+}
+
 void Texture::Realize() const {
   if (!make_) return;
   std::function<Image()> make = std::move(make_);
   make_ = nullptr;
-  image_ = make();
+  image_ = ahead_.valid() ? ahead_.get() : make();
   ENG_ASSERT(image_.width == desc_.width && image_.height == desc_.height &&
                  image_.pixels.size() == size_t(image_.width) * size_t(image_.height),
              "a deferred texture's maker must return an image of the size it was declared with");

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,13 @@ class Texture {
   }
   // False while a deferred texture has not drawn its pixels yet.
   bool realized() const { return !make_; }
+  // Starts drawing a deferred texture's pixels on a worker thread now, so that its first use finds
+  // them ready (or waits only for the rest) instead of drawing them in that frame. Its maker must
+  // then be safe to run off the main thread. Nothing for a texture that has its pixels or is
+  // already being drawn; the pixels are the same either way.
+  void PrepareAhead();
+  // True once the pixels are drawn or being drawn (PrepareAhead).
+  bool prepared() const { return !make_ || ahead_.valid(); }
   // Records that `rect` (clipped to the texture) changed and must be uploaded.
   void MarkDirty(const TextureRect& rect);
   void MarkAllDirty();
@@ -136,6 +144,7 @@ class Texture {
 
   mutable Image image_;
   mutable std::function<Image()> make_;  // set until a deferred texture has drawn its pixels
+  mutable std::future<Image> ahead_;     // the pixels being drawn on a worker (PrepareAhead)
   TextureDesc desc_;
   bool fallback_ = false;
   std::vector<TextureRect> dirty_;

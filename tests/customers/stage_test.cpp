@@ -1,10 +1,12 @@
 // The character stage in the real scene: the bubble icon through refusals, accepting and the controller
 // reset, and the queue moving on when the stage begins again after a delivery.
 #include "customers_fixture.h"
+#include "engine/paint/paint_brushes.h"
 #include "engine/paint/paintable_texture.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "stages/clean/build/dirt_texture.h"
+#include "stages/spray/build/spray_art.h"
 
 using game::Controller;
 
@@ -51,7 +53,8 @@ TEST_F(StageTest, RefusingShowsTheNextModelsIconOnceTheQueueHasMovedAndTheModels
 
 TEST_F(StageTest, AcceptingMakesTheModelCurrentSelectsStageOneAndResetsShellAndBase) {
   // Leave a former customer's look on every model: moved, turned, coloured buttons, opaque layers.
-  for (eng::GameObject* o : {gm->xBox, gm->playStation, gm->nSwitch, gm->xBoxBase, gm->playStationBase, gm->nSwitchBase}) {
+  for (eng::GameObject* o :
+       {gm->xBox, gm->playStation, gm->nSwitch, gm->xBoxBase, gm->playStationBase, gm->nSwitchBase}) {
     o->transform().SetPosition(o->transform().position() + glm::vec3(0.5f, 1.0f, 0.2f));
     o->transform().SetEulerAngles({0, 0, 90});
   }
@@ -118,6 +121,24 @@ TEST_F(StageTest, AcceptingMakesTheModelCurrentSelectsStageOneAndResetsShellAndB
     EXPECT_EQ(paint.activeSlot().index, 0);
     EXPECT_EQ(shell.sharedMaterial(0).mainTexture(), paint.texture());
   }
+}
+
+// Accepting a customer has the pictures the stages ahead show drawn on worker threads while the
+// player scrapes, so that no stage draws them in its first frame: the sticker, the stencils' outlines
+// and the other models' dirt (the model at the counter had its dirt drawn at start).
+TEST_F(StageTest, AcceptingHasThePicturesOfTheStagesAheadDrawnAhead) {
+  const std::shared_ptr<eng::Texture> badge =
+      Obj("Stages/5 Stickers/Sticker Stamp").GetComponent<eng::DecalBrush>()->texture;
+  ASSERT_NE(badge, nullptr);
+  std::vector<std::shared_ptr<eng::Texture>> ahead = {badge};
+  for (const Controller m : {Controller::XBox, Controller::Playstation, Controller::NintendoSwitch}) {
+    ahead.push_back(scene::ShellOutlineTexture(m));
+    if (m != gm->controller) ahead.push_back(scene::DirtTexture(m));
+  }
+  EXPECT_TRUE(scene::DirtTexture(gm->controller)->realized());
+  for (const auto& t : ahead) EXPECT_FALSE(t->prepared()) << t->name;
+  ASSERT_TRUE(Press(kAccept));
+  for (const auto& t : ahead) EXPECT_TRUE(t->prepared()) << t->name;
 }
 
 TEST_F(StageTest, OnlyABeginAfterTheFirstMovesTheQueueAndAdvancesTheModel) {

@@ -66,7 +66,8 @@ TEST(TexelMap, RunsCrossFlatNeighboursButNotFolds) {
 
   // Folded along the middle: the right half tilts up; its runs start afresh at the fold.
   MeshData folded = *painttest::Quad();
-  folded.positions = {{-0.5f, 0, -0.5f}, {0, 0, -0.5f}, {0, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0.3f, -0.5f}, {0.5f, 0.3f, 0.5f}};
+  folded.positions = {{-0.5f, 0, -0.5f}, {0, 0, -0.5f},       {0, 0, 0.5f},
+                      {-0.5f, 0, 0.5f},  {0.5f, 0.3f, -0.5f}, {0.5f, 0.3f, 0.5f}};
   folded.uvs = {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}, {1, 0}, {1, 1}};
   folded.normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {-0.5f, 0.86f, 0}, {-0.5f, 0.86f, 0}};
   folded.indices = {0, 2, 1, 0, 3, 2, 1, 5, 4, 1, 2, 5};
@@ -109,6 +110,61 @@ TEST(TexelMap, AMeshWithoutUvsMapsNothing) {
   EXPECT_EQ(PaintSphere({&s, map.get()}, SphereStamp{.radius = 10.0f}, {0, 0, 0}), 0);
 }
 
+// A mask covers exactly the texels the full map of the same triangles covers without padding, with a
+// triangle filter, a sub-mesh and odd texture sizes (texel centres right on the triangles' edges).
+TEST(TexelMask, CoversWhatTheMapOfTheSameTrianglesCovers) {
+  MeshData m = *painttest::Quad();
+  m.uvs = {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}};
+  const size_t n = m.positions.size();
+  for (size_t i = 0; i < n; ++i) {
+    m.positions.push_back(m.positions[i] + glm::vec3(2, 0, 0));
+    m.normals.push_back(m.normals[i]);
+    m.uvs.push_back(m.uvs[i] * glm::vec2(0.9f, 0.7f) + glm::vec2(0.53f, 0.11f));
+  }
+  for (int k = 0; k < 6; ++k) m.indices.push_back(m.indices[size_t(k)] + uint32_t(n));
+  const auto onRight = [&m](uint32_t a, uint32_t b, uint32_t c) {
+    return m.uvs[a].x > 0.5f && m.uvs[b].x > 0.5f && m.uvs[c].x > 0.5f;
+  };
+  for (const int size : {16, 17, 64, 101}) {
+    MeshData right = m;
+    right.indices.assign(m.indices.begin() + 6, m.indices.end());
+    const auto map = TexelMap::Build(right, {.width = size, .height = size, .gutter = 0});
+    const auto mask = TexelMask::Build(m, {.width = size, .height = size, .gutter = 3}, onRight);
+    ASSERT_EQ(mask->size(), map->size()) << size;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) ASSERT_EQ(mask->Covers(x, y), map->Covers(x, y)) << x << "," << y;
+    }
+  }
+  m.subMeshes = {{0, 6}, {6, 6}};
+  const auto left = TexelMask::Build(m, {.width = 16, .height = 16, .subMesh = 0});
+  EXPECT_EQ(left->size(), 8u * 16u);
+  EXPECT_TRUE(left->Covers(7, 3));
+  EXPECT_FALSE(left->Covers(8, 3));
+  EXPECT_FALSE(left->Covers(-1, 3));
+  m.uvs.clear();
+  EXPECT_EQ(TexelMask::Build(m, {.width = 8, .height = 8})->size(), 0u);
+}
+
+// Counting through a mask gives what counting through a map of the same texels gives.
+TEST(ChangeTally, CountsTheTexelsOfAMaskAsOfTheMap) {
+  const auto mesh = painttest::Quad();
+  MeshData half = *mesh;
+  half.indices.resize(3);  // one triangle: half the texels count
+  const auto map = TexelMap::Build(half, {.width = 32, .height = 32, .gutter = 0});
+  const auto mask = TexelMask::Build(*mesh, {.width = 32, .height = 32},
+                                     [](uint32_t a, uint32_t b, uint32_t c) { return a + b + c == 0 + 1 + 2; });
+  const Image ref = painttest::Pattern(32, 32);
+  Image painted = ref;
+  for (int x = 0; x < 32; ++x) painted.At(x, 5).r = uint8_t(255 - painted.At(x, 5).r);
+  ChangeTally byMap(ref, 0, map.get()), byMask(ref, 0, mask.get());
+  byMap.Recount(painted);
+  byMask.Recount(painted);
+  EXPECT_EQ(byMask.countedCount(), map->size());
+  EXPECT_EQ(byMask.changedCount(), byMap.changedCount());
+  EXPECT_GT(byMask.changedCount(), 0u);
+  EXPECT_LT(byMask.changedCount(), 32u);
+}
+
 TEST(TexelMapCache, SharesOneMapPerMeshAndSize) {
   TexelMapCache cache;
   const std::shared_ptr<const MeshData> mesh = painttest::Quad();
@@ -116,6 +172,30 @@ TEST(TexelMapCache, SharesOneMapPerMeshAndSize) {
   EXPECT_EQ(cache.Get(mesh, {.width = 16, .height = 16}), a);
   EXPECT_NE(cache.Get(mesh, {.width = 32, .height = 16}), a);
   EXPECT_NE(cache.Get(painttest::Quad(), {.width = 16, .height = 16}), a);
+}
+
+// A map made ahead on a worker is the one the next Get returns, the same as one made in place; the
+// cache then holds it as it holds any other (while someone uses it).
+TEST(TexelMapCache, AMapPrefetchedIsTheOneGetReturns) {
+  TexelMapCache cache;
+  const std::shared_ptr<const MeshData> mesh = painttest::Quad();
+  cache.Prefetch(mesh, {.width = 64, .height = 64});
+  cache.Prefetch(mesh, {.width = 64, .height = 64});  // being made: nothing more
+  const auto ahead = cache.Get(mesh, {.width = 64, .height = 64});
+  const auto inPlace = TexelMap::Build(*mesh, {.width = 64, .height = 64});
+  ASSERT_EQ(ahead->size(), inPlace->size());
+  for (size_t i = 0; i < ahead->size(); ++i) {
+    EXPECT_EQ(ahead->points()[i].x, inPlace->points()[i].x);
+    EXPECT_EQ(ahead->points()[i].y, inPlace->points()[i].y);
+    EXPECT_EQ(ahead->points()[i].position, inPlace->points()[i].position);
+  }
+  EXPECT_EQ(ahead->spans().size(), inPlace->spans().size());
+  EXPECT_EQ(cache.Get(mesh, {.width = 64, .height = 64}), ahead);
+  cache.Prefetch(mesh, {.width = 64, .height = 64});  // made and in use: nothing
+  EXPECT_EQ(cache.Get(mesh, {.width = 64, .height = 64}), ahead);
+  // Sub-mesh 0 of a mesh without sub-meshes is the same request as the whole mesh.
+  cache.Prefetch(mesh, {.width = 32, .height = 32, .subMesh = 0});
+  EXPECT_EQ(cache.Get(mesh, {.width = 32, .height = 32}), cache.Get(mesh, {.width = 32, .height = 32, .subMesh = 0}));
 }
 
 TEST(ChangeTally, StartsAt100AndAgreesWithAFullRecountAfterManyStamps) {
@@ -129,8 +209,10 @@ TEST(ChangeTally, StartsAt100AndAgreesWithAFullRecountAfterManyStamps) {
   std::uniform_real_distribution<float> pos(-0.6f, 0.6f), unit(0.0f, 1.0f);
   const PaintBlend modes[] = {PaintBlend::AlphaBlend, PaintBlend::Replace, PaintBlend::Restore};
   for (int i = 0; i < 300; ++i) {
-    const SphereStamp b{.radius = 0.02f + 0.08f * unit(rng), .color = {unit(rng), unit(rng), unit(rng), unit(rng)},
-                        .hardness = unit(rng), .blend = {modes[i % 3]}};
+    const SphereStamp b{.radius = 0.02f + 0.08f * unit(rng),
+                        .color = {unit(rng), unit(rng), unit(rng), unit(rng)},
+                        .hardness = unit(rng),
+                        .blend = {modes[i % 3]}};
     PaintSphere({&s, map.get(), painttest::Placement(0)}, b, {pos(rng), 0, pos(rng)});
     counter.Update(s.image(), s.lastStampRuns());
     if (i % 50 == 0 || i == 299) {

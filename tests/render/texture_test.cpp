@@ -2,7 +2,9 @@
 // and the magenta fallback for bad files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -122,6 +124,44 @@ TEST(Texture, CorruptOrMissingFilesGiveMagentaAndALogLineNamingTheFile) {
   EXPECT_TRUE(missing->isFallback());
   EXPECT_EQ(missing->cpu()->At(7, 7), (Rgba8{255, 0, 255, 255}));
   EXPECT_TRUE(log.Mentions("/nonexistent/folder/missing.png"));
+}
+
+TEST(Texture, ADeferredTexturePreparedAheadDrawsTheSamePixelsOnceOnAWorker) {
+  std::atomic<int> made{0};
+  std::atomic<bool> offMain{false};
+  const std::thread::id main = std::this_thread::get_id();
+  auto maker = [&] {
+    ++made;
+    offMain = std::this_thread::get_id() != main;
+    Image img(64, 32);
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 64; ++x) img.At(x, y) = {uint8_t(x), uint8_t(y), uint8_t(x ^ y), 255};
+    }
+    return img;
+  };
+  auto ahead = Texture::Deferred(64, 32, maker);
+  EXPECT_FALSE(ahead->prepared());
+  ahead->PrepareAhead();
+  ahead->PrepareAhead();  // once is enough
+  EXPECT_TRUE(ahead->prepared());
+  EXPECT_FALSE(ahead->realized()) << "the pixels are taken over at their first use";
+  const Image drawnAhead = *ahead->cpu();
+  EXPECT_TRUE(ahead->realized());
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(offMain);
+  ahead->PrepareAhead();  // drawn already: nothing
+  EXPECT_EQ(made, 1);
+
+  auto inPlace = Texture::Deferred(64, 32, maker);
+  EXPECT_EQ(inPlace->cpu()->pixels, drawnAhead.pixels);
+  EXPECT_EQ(made, 2);
+  EXPECT_FALSE(offMain);
+
+  // A texture dropped while its pixels are being drawn waits for them, then goes.
+  auto dropped = Texture::Deferred(64, 32, maker);
+  dropped->PrepareAhead();
+  dropped.reset();
+  EXPECT_EQ(made, 3);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/image.h"
@@ -14,10 +15,6 @@
 
 namespace scene {
 namespace {
-
-// The top map's lower edge in v: the top cap and the rounded top edge are laid out above it, the sides
-// and the underside below.
-constexpr float kTopMapV = 0.245f;
 
 // Smooth value noise on a wrapped lattice, for blotches that look organic rather than random dots.
 class ValueNoise {
@@ -97,28 +94,27 @@ struct DirtResult {
 
 // The texels of the shell's paint surface (sub-mesh 0) whose triangles lie in the top map, without
 // padding texels: what can carry dirt and what the change counter counts.
-std::shared_ptr<const eng::TexelMap> BuildCountedTexels(game::Controller model) {
-  eng::MeshData mesh = models::BuildShell(model).mesh;
-  size_t first = 0, count = mesh.indices.size();
-  if (!mesh.subMeshes.empty()) {
-    first = mesh.subMeshes[0].firstIndex;
-    count = mesh.subMeshes[0].indexCount;
-  }
-  std::vector<uint32_t> top;
-  for (size_t i = first; i + 2 < first + count && i + 2 < mesh.indices.size(); i += 3) {
-    const uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], c = mesh.indices[i + 2];
-    if (mesh.uvs[a].y >= kTopMapV && mesh.uvs[b].y >= kTopMapV && mesh.uvs[c].y >= kTopMapV) {
-      top.insert(top.end(), {a, b, c});
-    }
-  }
-  mesh.indices = std::move(top);
-  mesh.subMeshes.clear();
-  return eng::TexelMap::Build(mesh, {.width = kShellTextureSize, .height = kShellTextureSize, .gutter = 0});
+std::shared_ptr<const eng::TexelMask> BuildCountedTexels(const eng::MeshData& shell) {
+  return eng::TexelMask::Build(shell, {.width = kShellTextureSize, .height = kShellTextureSize, .subMesh = 0},
+                               [&uvs = shell.uvs](uint32_t a, uint32_t b, uint32_t c) {
+                                 return uvs[a].y >= kDirtTopMapV && uvs[b].y >= kDirtTopMapV &&
+                                        uvs[c].y >= kDirtTopMapV;
+                               });
+}
+
+// The counted texels of each model, made once (the dirt may be drawn on a worker thread).
+std::shared_ptr<const eng::TexelMask> CountedTexels(game::Controller model, const eng::MeshData* shell) {
+  static std::mutex mutex;
+  static std::shared_ptr<const eng::TexelMask> cache[game::kControllerCount];
+  const std::lock_guard lock(mutex);
+  auto& slot = cache[int(model)];
+  if (!slot) slot = BuildCountedTexels(shell ? *shell : models::BuildShell(model).mesh);
+  return slot;
 }
 
 DirtResult MakeDirt(game::Controller model) {
   const int n = kShellTextureSize;
-  const std::shared_ptr<const eng::TexelMap> map = DirtCountedTexels(model);
+  const std::shared_ptr<const eng::TexelMask> mask = DirtCountedTexels(model);
   const DirtPattern pattern(model);
   std::vector<float> amount(size_t(n) * size_t(n));
   for (int y = 0; y < n; ++y) {
@@ -130,11 +126,14 @@ DirtResult MakeDirt(game::Controller model) {
   // Dirt that the counter must see go for the threshold: the clean texels never change, so the reading
   // can fall by the dirty share at most, and the threshold comes at kDirtShareAtThreshold of it. The
   // reading is floored, so it reaches threshold t once more than (100 - t - 1) % of the texels changed.
-  const size_t counted = map->size();
+  const size_t counted = mask->size();
   const int threshold = CleanThresholdReading(model);
+  const std::vector<uint8_t>& covered = mask->covered();
   std::vector<float> candidates;
   candidates.reserve(counted);
-  for (const eng::TexelPoint& p : map->points()) candidates.push_back(amount[size_t(p.y) * size_t(n) + p.x]);
+  for (size_t i = 0; i < covered.size(); ++i) {
+    if (covered[i]) candidates.push_back(amount[i]);
+  }
   const double wanted = double(counted) * (1.0 - double(threshold + 1) / 100.0) / double(kDirtShareAtThreshold);
   const size_t dirty = std::min(candidates.size(), size_t(std::ceil(wanted)));
   // The cut-off: the dirtiest `dirty` counted texels carry dirt.
@@ -150,7 +149,7 @@ DirtResult MakeDirt(game::Controller model) {
   eng::Image img(n, n, {255, 255, 255, 255});
   for (int y = 0; y < n; ++y) {
     const float v = (float(y) + 0.5f) / float(n);
-    if (v < kTopMapV) continue;
+    if (v < kDirtTopMapV) continue;
     for (int x = 0; x < n; ++x) {
       const float f = amount[size_t(y) * size_t(n) + size_t(x)];
       if (f < cut) continue;
@@ -163,9 +162,9 @@ DirtResult MakeDirt(game::Controller model) {
     }
   }
   DirtCoverage cov{counted, 0};
-  for (const eng::TexelPoint& p : map->points()) {
-    const eng::Rgba8 c = img.At(p.x, p.y);
-    cov.dirty += (c.r != 255 || c.g != 255 || c.b != 255) ? 1 : 0;
+  for (size_t i = 0; i < covered.size(); ++i) {
+    const eng::Rgba8 c = img.pixels[i];
+    cov.dirty += (covered[i] && (c.r != 255 || c.g != 255 || c.b != 255)) ? 1 : 0;
   }
   return {std::move(img), cov};
 }
@@ -190,11 +189,12 @@ std::shared_ptr<eng::Texture> DirtTexture(game::Controller model) {
 
 DirtCoverage DirtCoverageOf(game::Controller model) { return MakeDirt(model).coverage; }
 
-std::shared_ptr<const eng::TexelMap> DirtCountedTexels(game::Controller model) {
-  static std::shared_ptr<const eng::TexelMap> cache[game::kControllerCount];
-  auto& slot = cache[int(model)];
-  if (!slot) slot = BuildCountedTexels(model);
-  return slot;
+std::shared_ptr<const eng::TexelMask> DirtCountedTexels(game::Controller model) {
+  return CountedTexels(model, nullptr);
+}
+
+std::shared_ptr<const eng::TexelMask> DirtCountedTexels(game::Controller model, const eng::MeshData& shell) {
+  return CountedTexels(model, &shell);
 }
 
 std::shared_ptr<eng::Texture> CleanShellTexture() {

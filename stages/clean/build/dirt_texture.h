@@ -16,13 +16,17 @@
 #include "scene/models/controllers.h"
 
 namespace eng {
-class TexelMap;
+struct MeshData;
+class TexelMask;
 class Texture;
 }  // namespace eng
 
 namespace scene {
 
 inline constexpr int kShellTextureSize = 512;
+// The shell's top map's lower edge in v: the top cap and the rounded top edge are laid out above it,
+// the sides and the underside below.
+inline constexpr float kDirtTopMapV = 0.245f;
 // Share of a model's dirt scraped off when its reading reaches the clean stage's threshold.
 inline constexpr float kDirtShareAtThreshold = 0.9f;
 
@@ -35,8 +39,10 @@ struct DirtCoverage {
 // The dirty texture of `model` (shared while in use; its pixels are drawn when first read or shown).
 std::shared_ptr<eng::Texture> DirtTexture(game::Controller model);
 // The texels of `model`'s paint surface that can carry dirt and that its change counter counts: the
-// top cap and the rounded top edge (shared; made when first asked for).
-std::shared_ptr<const eng::TexelMap> DirtCountedTexels(game::Controller model);
+// top cap and the rounded top edge (shared; made when first asked for, from `shell` when given: the
+// model's full-detail shell mesh, so it need not be built again). Safe from any thread.
+std::shared_ptr<const eng::TexelMask> DirtCountedTexels(game::Controller model);
+std::shared_ptr<const eng::TexelMask> DirtCountedTexels(game::Controller model, const eng::MeshData& shell);
 // The clean plastic the dirt comes off to (white: the shell material's colour tints it).
 std::shared_ptr<eng::Texture> CleanShellTexture();
 // What DirtTexture(model) covers, for tuning and tests.

@@ -189,6 +189,7 @@ void BuildMoulds(SceneContext& ctx, const SprayData& d, GameObject& stageObj, sp
     auto& paint = mould.AddComponent<eng::PaintableTexture>();
     paint.SetSlot({.index = 0, .property = "_MainTex"});
     paint.SetSourceTexture(MouldTexture(d.mouldTextureSize));
+    if (i == 0) PrepareWhenAccepted(ctx.gameManager, MouldTexture(d.mouldTextureSize));
     mould.SetActive(false);
     moulds[i] = renderer;
   }
@@ -282,6 +283,9 @@ eng::GameObject& BuildSprayStage(SceneContext& ctx) {
                                         stage.playstationButtonTemplate, stage.psButtonParent);
   stage.stencilPickerS = &StencilPicker(s, screen, "Stencils NintendoSwitch", Controller::NintendoSwitch,
                                         stage.switchButtonTemplate, stage.switchButtonParent);
+  for (const Controller model : {Controller::XBox, Controller::Playstation, Controller::NintendoSwitch}) {
+    PrepareWhenAccepted(gm, ShellOutlineTexture(model));
+  }
 
   // Layer k of a stencil paints the shell's material k; the cloner gives each shell its own materials.
   for (GameObject* shell : {gm.xBox, gm.playStation, gm.nSwitch}) {

@@ -133,6 +133,7 @@ eng::GameObject& BuildStickerStage(SceneContext& ctx) {
   decal.blend = {.mode = eng::PaintBlend::AlphaBlend, .weights = glm::vec4(1.0f)};
   decal.targets = shells;
   decal.texture = WorkshopBadgeTexture(d.iconSize);
+  PrepareWhenAccepted(gm, decal.texture);
   auto& stamper = stampObj.AddComponent<stickers::StampPainter>();
   stamper.decal = &decal;
   stamper.paintPoint = &aim.transform();
