@@ -63,8 +63,12 @@ int AutoPlayer::StageIndex() const {
 }
 
 void AutoPlayer::Step() {
+  const auto t0 = std::chrono::steady_clock::now();
   game_.Step();
   const int now = StageIndex();
+  if (desc_.onFrame) {
+    desc_.onFrame(now, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
   if (now == stage_) return;
   const double t = game_.scene().time().time;
   if (stage_ >= 0) {

@@ -3,6 +3,7 @@
 // person uses (pointer presses and drags fed into the engine's input, controls found where they are
 // drawn and checked to be the control the pointer reaches there), one stage at a time, and reports
 // what it did as JSON: customers served, coins, and game seconds spent in each stage.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct AutoplayDesc {
   int customers = 1;
   std::string shotsDir;         // empty: no screenshots; needs a renderer with a GPU otherwise
   double stageTimeout = 120.0;  // game seconds a stage may go without progress before the run gives up
+  // Called after every frame with the running stage's index (-1 before the first) and the frame's
+  // wall-clock milliseconds: what benchmarks read a stage's first frames from. Changes nothing played.
+  std::function<void(int stage, double ms)> onFrame;
 };
 
 class AutoPlayer {
