@@ -193,6 +193,7 @@ eng::Routine CharacterStage::ActivationRoutine(eng::MeshRenderer* shell, eng::Pa
   eng::MaterialSlot slot = paintable->slot();
   slot.index = 0;
   paintable->SetSlot(slot);
+  paintable->PrepareAhead();  // the surface's texel map, made on a worker while the routine waits
   co_await eng::WaitSeconds{0.1};
   paintable->Activate();
 }

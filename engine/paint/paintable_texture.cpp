@@ -102,6 +102,9 @@ glm::mat4 PaintableTexture::localToWorld() const { return gameObject().transform
 
 bool PaintableTexture::Activate() {
   const std::string who = std::string("paintable texture on '") + gameObject().Path() + "'";
+  // Activating again keeps the map while the old surface goes: the cache holds maps only while they
+  // are used, and the same mesh and size would otherwise be mapped anew in this frame.
+  const std::shared_ptr<const TexelMap> previousMap = map_;
   if (active()) Drop(true);
   PaintWorld* world = scene().GetService<PaintWorld>();
   if (!world) {

@@ -37,6 +37,24 @@ TEST_F(KitTest, ActivatePutsSourceTimesColourIntoTheSlotAndDeactivateGivesTheOld
   EXPECT_TRUE(paint.active().empty());
 }
 
+// Activating again maps nothing anew: the surface keeps the map it had. A map made ahead (after a
+// deactivation) is the one the next activation takes.
+TEST_F(KitTest, ActivatingAgainOrAfterAPrepareTakesTheMapAlreadyMade) {
+  scene.FinishBuild();
+  ASSERT_TRUE(paintable->Activate());
+  const TexelMap* first = paintable->texelMap();
+  ASSERT_NE(first, nullptr);
+  const size_t mapped = first->size();
+  ASSERT_TRUE(paintable->Activate());
+  EXPECT_EQ(paintable->texelMap(), first);
+  paintable->Deactivate();
+  paintable->PrepareAhead();
+  ASSERT_TRUE(paintable->Activate());
+  ASSERT_NE(paintable->texelMap(), nullptr);
+  EXPECT_EQ(paintable->texelMap()->size(), mapped);
+  EXPECT_EQ(paint.active().size(), 1u);
+}
+
 TEST_F(KitTest, ActivatingWithoutAnySourceIsRefused) {
   material->SetMainTexture(nullptr);
   scene.FinishBuild();
@@ -58,10 +76,14 @@ TEST(HtmlColour, ShortAndLongFormsWithAndWithoutAlpha) {
     bool ok;
     glm::vec4 expected;
   };
-  const Case cases[] = {{"#FFFF", true, {1, 1, 1, 1}},       {"#f00", true, {1, 0, 0, 1}},
-                        {"#00FF0080", true, {0, 1, 0, 128 / 255.0f}}, {"#336699", true, {0.2f, 0.4f, 0.6f, 1}},
-                        {"FFFF", false, {}},                  {"#GGG", false, {}},
-                        {"#12345", false, {}},                {"", false, {}}};
+  const Case cases[] = {{"#FFFF", true, {1, 1, 1, 1}},
+                        {"#f00", true, {1, 0, 0, 1}},
+                        {"#00FF0080", true, {0, 1, 0, 128 / 255.0f}},
+                        {"#336699", true, {0.2f, 0.4f, 0.6f, 1}},
+                        {"FFFF", false, {}},
+                        {"#GGG", false, {}},
+                        {"#12345", false, {}},
+                        {"", false, {}}};
   for (const Case& c : cases) {
     glm::vec4 got{-1.0f};
     EXPECT_EQ(ParseHtmlColor(c.text, &got), c.ok) << c.text;
@@ -150,10 +172,10 @@ TEST_F(KitTest, ADecalPreviewShowsForOneFrameAndChangesNothing) {
   hit.point = World(32, 32);
   EXPECT_GT(decal.Fire(hit, StampMode::Preview), 0);
   Frames(1);
-  EXPECT_EQ(Surface().pixels, committed.pixels);                       // taken back at the frame's end
-  EXPECT_NE(paintable->texture()->cpu()->pixels, committed.pixels);    // but drawn in that frame
+  EXPECT_EQ(Surface().pixels, committed.pixels);                     // taken back at the frame's end
+  EXPECT_NE(paintable->texture()->cpu()->pixels, committed.pixels);  // but drawn in that frame
   Frames(1);
-  EXPECT_EQ(paintable->texture()->cpu()->pixels, committed.pixels);    // and gone the next
+  EXPECT_EQ(paintable->texture()->cpu()->pixels, committed.pixels);  // and gone the next
 
   EXPECT_GT(decal.Fire(hit, StampMode::Commit), 0);
   Frames(1);
