@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -57,17 +58,26 @@ inline int ReadAnswer(int fd, double timeoutSeconds, std::string* body = nullptr
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0) return -1;
+    // Looks before taking: an answer that came right behind this one (pipelined requests) stays in the
+    // socket for the next call instead of being read away with this one.
     char buf[4096];
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_PEEK);
     if (n <= 0) return -1;
-    in.append(buf, size_t(n));
-    const size_t end = in.find("\r\n\r\n");
-    if (need == std::string::npos && end != std::string::npos) {
-      size_t length = 0;
-      const size_t at = in.find("Content-Length: ");
-      if (at != std::string::npos && at < end) length = size_t(std::strtoul(in.c_str() + at + 16, nullptr, 10));
-      need = end + 4 + length;
+    size_t take = size_t(n);
+    if (need == std::string::npos) {
+      const std::string seen = in + std::string(buf, size_t(n));
+      const size_t end = seen.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        size_t length = 0;
+        const size_t at = seen.find("Content-Length: ");
+        if (at != std::string::npos && at < end) length = size_t(std::strtoul(seen.c_str() + at + 16, nullptr, 10));
+        need = end + 4 + length;
+      }
     }
+    if (need != std::string::npos) take = std::min(take, need - in.size());
+    const ssize_t got = ::recv(fd, buf, take, 0);
+    if (got <= 0) return -1;
+    in.append(buf, size_t(got));
   }
   if (in.compare(0, 9, "HTTP/1.1 ") != 0 && in.compare(0, 9, "HTTP/1.0 ") != 0) return -1;
   if (body) *body = in.substr(in.find("\r\n\r\n") + 4);
