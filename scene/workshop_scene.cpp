@@ -7,6 +7,7 @@
 #include "customers/build/customer_rig.h"
 #include "engine/audio/audio.h"
 #include "engine/core/log.h"
+#include "engine/core/run_ahead.h"
 #include "engine/paint/change_counter.h"
 #include "engine/paint/paintable_texture.h"
 #include "engine/platform/settings.h"
@@ -147,7 +148,7 @@ void BuildControllers(eng::Scene& s, const SceneData& data, game::GameManager& g
   std::future<ControllerMeshes> meshesOf[3];
   const int start = int(data.startController);
   for (int i = 0; i < 3; ++i) {
-    if (i != start) meshesOf[i] = std::async(std::launch::async, BuildControllerMeshes, game::Controller(i), false);
+    if (i != start) meshesOf[i] = eng::RunAhead(BuildControllerMeshes, game::Controller(i), false);
   }
   ControllerMeshes startMeshes = BuildControllerMeshes(data.startController, true);
   for (int i = 0; i < 3; ++i) {

@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/run_ahead.h"
 
 namespace eng {
 namespace {
@@ -435,7 +436,7 @@ void TexelMapCache::Prefetch(const std::shared_ptr<const MeshData>& mesh, const 
   ENG_ASSERT(mesh != nullptr, "TexelMapCache::Prefetch needs a mesh");
   const TexelMapDesc key = CacheKey(*mesh, desc);
   if (Find(mesh, key)) return;
-  auto pending = std::async(std::launch::async, [mesh, desc] { return TexelMap::Build(*mesh, desc); }).share();
+  auto pending = RunAhead([mesh, desc] { return TexelMap::Build(*mesh, desc); }).share();
   entries_.push_back(Entry{mesh, mesh.get(), key.width, key.height, key.subMesh, key.gutter, {}, std::move(pending)});
 }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/core/log.h"
+#include "engine/core/run_ahead.h"
 #include "engine/platform/png_codec.h"
 #include "engine/render/detail/gl.h"
 #include "engine/render/gpu_device.h"
@@ -108,7 +109,7 @@ Texture::Texture(DeferredTag, int width, int height, std::function<Image()> make
 
 void Texture::PrepareAhead() {
   if (!make_ || ahead_.valid()) return;
-  ahead_ = std::async(std::launch::async, make_);
+  ahead_ = RunAhead(make_);
 }
 
 void Texture::Realize() const {
